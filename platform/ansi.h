@@ -1,0 +1,38 @@
+// A byte-at-a-time ANSI parser: a state machine with bounded parameters that
+// turns a byte stream into printable characters, control bytes and CSI
+// sequences for the screen model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace bourse::platform {
+
+struct AnsiEvent {
+  enum class Kind { Print, Control, Csi };
+  Kind kind = Kind::Print;
+  uint8_t byte = 0;  // Print: the character; Control: the control byte; Csi: the final byte
+  static constexpr int kMaxParams = 16;
+  std::array<int, kMaxParams> params{};  // missing parameters read as -1
+  int paramCount = 0;
+  bool privateMarker = false;  // '?' after the bracket
+};
+
+class AnsiParser {
+ public:
+  // Feeds one byte; calls sink for each complete event.
+  template <typename Sink>
+  void Feed(uint8_t byte, Sink&& sink) {
+    AnsiEvent ev;
+    if (Step(byte, ev)) sink(ev);
+  }
+
+ private:
+  bool Step(uint8_t byte, AnsiEvent& out);
+  enum class State { Ground, Escape, Csi } state_ = State::Ground;
+  AnsiEvent pending_;
+  bool inParam_ = false;
+};
+
+}  // namespace bourse::platform

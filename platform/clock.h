@@ -1,0 +1,63 @@
+// The clock: local date and time for the texts the program writes, and a
+// monotonic clock for waits. Injectable, so tests can run any date and time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace bourse::platform {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using Millis = std::chrono::milliseconds;
+
+struct LocalTime {
+  int year = 2026;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+  int weekday = 4;  // 0 Sunday .. 6 Saturday
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() const = 0;
+  virtual SteadyTime Steady() const = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  LocalTime Now() const override;
+  SteadyTime Steady() const override;
+};
+
+// A clock that stands still until a test moves it. Moving it moves the wall
+// clock and the monotonic clock together.
+class FakeClock final : public Clock {
+ public:
+  explicit FakeClock(LocalTime start = {});
+  LocalTime Now() const override;
+  SteadyTime Steady() const override { return steady_; }
+  void Set(const LocalTime& t);
+  void Advance(Millis ms);
+  void AdvanceTo(SteadyTime t);
+
+ private:
+  int64_t epochMillis_;  // local wall time as milliseconds since 1970-01-01 00:00 (no zone)
+  SteadyTime steady_;
+};
+
+// 12-20-2026
+std::string DateText(const LocalTime& t);
+// 14:05:09; hundredths of 50 or more round the seconds up.
+std::string TimeText(const LocalTime& t);
+// hours * 3600 + minutes * 60 + seconds of the clock (not rounded).
+int32_t SecondsOfDay(const LocalTime& t);
+// Day of the week for a calendar date: 0 Sunday .. 6 Saturday.
+int DayOfWeek(int year, int month, int day);
+
+}  // namespace bourse::platform

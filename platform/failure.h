@@ -1,0 +1,48 @@
+// A failure that carries the program's error code (the numbers the error trap
+// shows and logs), what failed, and the errno behind it when there was one.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace bourse::platform {
+
+// The error codes the program reports; the error trap holds their messages.
+enum ErrorCode : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
+  kDivisionByZero = 11,
+  kTypeMismatch = 13,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kPermissionDenied = 70,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+class Failure : public std::runtime_error {
+ public:
+  Failure(int code, std::string what, int sysErrno = 0, int line = 0)
+      : std::runtime_error(std::move(what)), code_(code), errno_(sysErrno), line_(line) {}
+  int code() const { return code_; }
+  int sysErrno() const { return errno_; }
+  // The step that failed, for the error log (0 when none is known).
+  int line() const { return line_; }
+
+ private:
+  int code_;
+  int errno_;
+  int line_;
+};
+
+// Maps an errno value of a failed file operation to the program's error code.
+int ErrorCodeForErrno(int err);
+
+}  // namespace bourse::platform

@@ -1,0 +1,84 @@
+// Files as the program sees them: DOS-style names found without regard to
+// case, lines ended by CR LF or LF, whole-file replacement that a crash can
+// never leave half-written, appending, and the game directory's lock.
+// Every failure is a FileError with the program's error code, the path and errno.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace bourse::platform {
+
+class FileError : public Failure {
+ public:
+  FileError(int code, std::string path, int sysErrno, std::string_view action);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Maps a DOS-style name (backslashes or slashes, an optional drive letter) to
+// a Linux path, matching every component without regard to case. An existing
+// entry wins; a component that does not exist keeps the spelling given.
+std::string ResolvePath(std::string_view dosPath);
+
+bool FileExists(std::string_view dosPath);
+// Size in bytes, or -1 when the file does not exist.
+long long FileSize(std::string_view dosPath);
+
+std::string ReadFile(std::string_view dosPath);
+// The file's lines without their CR LF or LF. A last line without an ending counts.
+std::vector<std::string> ReadLines(std::string_view dosPath);
+// Splits text into lines the same way.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Replaces the whole file: writes a temporary file beside it, flushes it,
+// renames it over the old one and flushes the directory. Keeps the old file's
+// permission bits.
+void ReplaceFile(std::string_view dosPath, std::string_view bytes);
+// Appends bytes, creating the file when missing.
+void AppendFile(std::string_view dosPath, std::string_view bytes);
+// Removes the file; a missing file is no failure.
+void RemoveFile(std::string_view dosPath);
+// Copies a file's bytes to another path (replacing it).
+void CopyFile(std::string_view fromDosPath, std::string_view toDosPath);
+// Names in a directory (the game directory when dir is empty).
+std::vector<std::string> ListDirectory(std::string_view dir);
+
+// An append-only file held open (the game log): each Append writes at once.
+class AppendFileHandle {
+ public:
+  AppendFileHandle() = default;
+  explicit AppendFileHandle(std::string_view dosPath);
+  AppendFileHandle(AppendFileHandle&& other) noexcept;
+  AppendFileHandle& operator=(AppendFileHandle&& other) noexcept;
+  AppendFileHandle(const AppendFileHandle&) = delete;
+  ~AppendFileHandle();
+  void Append(std::string_view bytes);
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The game directory's lock, held for its lifetime: an open-file-description
+// lock on a lock file of its own, so several nodes never interleave their
+// read-modify-write of the game's files. Move-only.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(std::string_view dir = "");
+  DirectoryLock(DirectoryLock&& other) noexcept;
+  DirectoryLock& operator=(DirectoryLock&&) = delete;
+  DirectoryLock(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace bourse::platform

@@ -1,0 +1,43 @@
+// The sysop's local keyboard, read without waiting.
+#pragma once
+
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+
+namespace bourse::platform {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next key, or an empty text when none is ready now.
+  virtual KeyText ReadKey() = 0;
+  // A descriptor that becomes readable when key bytes arrive (-1: none).
+  virtual int PollFd() const { return -1; }
+  // When a partly received key must be resolved (the lone-Escape timeout).
+  virtual std::optional<SteadyTime> Deadline() const { return std::nullopt; }
+};
+
+// No keyboard at all (the door runs without a terminal of its own).
+class NoKeyboard final : public Keyboard {
+ public:
+  KeyText ReadKey() override { return {}; }
+};
+
+// The terminal's keyboard: reads the descriptor without blocking and decodes
+// what it reads.
+class TerminalKeyboard final : public Keyboard {
+ public:
+  TerminalKeyboard(int fd, const Clock& clock) : fd_(fd), clock_(clock) {}
+  KeyText ReadKey() override;
+  int PollFd() const override { return fd_; }
+  std::optional<SteadyTime> Deadline() const override { return decoder_.Deadline(); }
+
+ private:
+  int fd_;
+  const Clock& clock_;
+  KeyDecoder decoder_;
+};
+
+}  // namespace bourse::platform

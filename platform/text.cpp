@@ -1,0 +1,137 @@
+// Trimming, capitals and numeric values, as every file and answer reads them.
+#include "platform/text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace bourse::platform {
+
+std::string TrimLeft(std::string_view text) {
+  size_t b = 0;
+  while (b < text.size() && text[b] == ' ') ++b;
+  return std::string(text.substr(b));
+}
+
+std::string TrimRight(std::string_view text) {
+  size_t e = text.size();
+  while (e > 0 && text[e - 1] == ' ') --e;
+  return std::string(text.substr(0, e));
+}
+
+std::string Trim(std::string_view text) {
+  return TrimLeft(TrimRight(text));
+}
+
+std::string Capitals(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+namespace {
+
+// Collects the number at the start of text, blanks removed, into a buffer
+// strtod can read. Returns the number of characters of the number.
+size_t CollectNumber(std::string_view text, std::string& out, bool* sawDigit) {
+  enum class S { Sign, Int, Frac, ExpSign, Exp } s = S::Sign;
+  constexpr size_t kMaxDigits = 64;  // longer numbers keep their first digits' worth
+  size_t i = 0, used = 0;
+  *sawDigit = false;
+  bool expDigit = false;
+  std::string expPart;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ' ') continue;
+    bool digit = c >= '0' && c <= '9';
+    if (s == S::Sign && (c == '+' || c == '-')) {
+      out += c;
+      s = S::Int;
+    } else if ((s == S::Sign || s == S::Int) && digit) {
+      if (out.size() < kMaxDigits)
+        out += c;
+      else
+        out += '0';
+      *sawDigit = true;
+      s = S::Int;
+    } else if ((s == S::Sign || s == S::Int) && c == '.') {
+      out += c;
+      s = S::Frac;
+    } else if (s == S::Frac && digit) {
+      if (out.size() < kMaxDigits) out += c;
+      *sawDigit = true;
+    } else if ((s == S::Int || s == S::Frac) && *sawDigit &&
+               (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
+      expPart = "e";
+      s = S::ExpSign;
+    } else if (s == S::ExpSign && (c == '+' || c == '-')) {
+      expPart += c;
+      s = S::Exp;
+    } else if ((s == S::ExpSign || s == S::Exp) && digit) {
+      if (expPart.size() < 8) expPart += c;
+      expDigit = true;
+      s = S::Exp;
+    } else {
+      break;
+    }
+    used = i + 1;
+  }
+  if (expDigit) out += expPart;
+  return used;
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  std::string buf;
+  bool sawDigit = false;
+  CollectNumber(text, buf, &sawDigit);
+  if (!sawDigit) return 0.0;
+  double v = std::strtod(buf.c_str(), nullptr);
+  if (!std::isfinite(v)) return 0.0;
+  return v;
+}
+
+bool IsNumber(std::string_view text) {
+  std::string buf;
+  bool sawDigit = false;
+  size_t used = CollectNumber(text, buf, &sawDigit);
+  if (!sawDigit) return false;
+  for (size_t i = used; i < text.size(); ++i) {
+    if (text[i] != ' ') return false;
+  }
+  return true;
+}
+
+int64_t RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= 9.2e18) return std::numeric_limits<int64_t>::max();
+  if (value <= -9.2e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::nearbyint(value));  // default rounding mode: to even
+}
+
+int16_t ToInt16(double value) {
+  int64_t v = RoundHalfEven(value);
+  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+  return static_cast<int16_t>(v);
+}
+
+int32_t ToInt32(double value) {
+  int64_t v = RoundHalfEven(value);
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace bourse::platform

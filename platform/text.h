@@ -1,0 +1,31 @@
+// The text conventions shared by every layer: trimming, capitals, the
+// numeric value of a text and rounding to the even neighbour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bourse::platform {
+
+// Removes blanks (byte 32 only) at both ends.
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+// a to z become A to Z; every other byte stays.
+std::string Capitals(std::string_view text);
+// The decimal number at the start of a text (an optional sign, digits, an
+// optional point and fraction, an optional exponent), blanks ignored; reading
+// stops at the first other character; 0 when the text does not start with a number.
+double NumericValue(std::string_view text);
+// Whether the text, blanks aside, is one whole number and nothing else.
+bool IsNumber(std::string_view text);
+// Rounds to the nearest integer, an exact half to the even neighbour.
+int64_t RoundHalfEven(double value);
+// Rounded numeric value stored into a 16- or 32-bit field (saturated at the field's range).
+int16_t ToInt16(double value);
+int32_t ToInt32(double value);
+bool EndsWith(std::string_view text, std::string_view end);
+bool Contains(std::string_view text, std::string_view part);
+
+}  // namespace bourse::platform

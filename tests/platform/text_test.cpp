@@ -1,0 +1,39 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace bourse::platform {
+namespace {
+
+TEST(NumericValue, ReadsTheNumberAtTheStartOfAText) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},      {"abc", 0},    {"12", 12},      {" 1 2 ", 12},  {"-3.5x", -3.5},
+      {".25", .25}, {"1E3", 1000}, {"2.5e-1", .25}, {"+7", 7},      {"12abc", 12},
+      {"-", 0},     {"1E", 1},     {"COM1", 0},     {"3600", 3600},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+  EXPECT_EQ(RoundHalfEven(0.5), 0);
+  EXPECT_EQ(RoundHalfEven(1.5), 2);
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(-2.5), -2);
+  EXPECT_EQ(RoundHalfEven(1234.5), 1234);
+  EXPECT_EQ(RoundHalfEven(1235.5), 1236);
+  EXPECT_EQ(ToInt16(1e9), 32767);
+}
+
+TEST(IsNumber, AcceptsOnlyAWholeNumber) {
+  EXPECT_TRUE(IsNumber(" 2.5 "));
+  EXPECT_TRUE(IsNumber("7"));
+  EXPECT_FALSE(IsNumber("abc"));
+  EXPECT_FALSE(IsNumber("7x"));
+  EXPECT_FALSE(IsNumber(""));
+}
+
+}  // namespace
+}  // namespace bourse::platform
