@@ -1,6 +1,7 @@
 // The visit object: owns the parts a visit runs on and the visit-wide state.
 #include "door/visit.h"
 
+#include "door/input.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -32,9 +33,15 @@ std::string Visit::DateText() const {
   return platform::DateText(Now());
 }
 
+void Visit::CheckCarrier() {
+  if (carrierArmed && carrierHold == 0 && link().CarrierLostPending()) CarrierLost(*this);
+}
+
 void Visit::WaitUntil(platform::SteadyTime deadline) {
   screen().Present();
   if (parts_.waiter) parts_.waiter->WaitUntil(deadline);
+  keyboard().Pump();
+  link().Pump();
 }
 
 }  // namespace bourse::door

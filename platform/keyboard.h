@@ -13,6 +13,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // The next key, or an empty text when none is ready now.
   virtual KeyText ReadKey() = 0;
+  // Takes in what the device has received so far without handing out keys,
+  // so that a wait does not wake again for bytes already seen.
+  virtual void Pump() {}
   // A descriptor that becomes readable when key bytes arrive (-1: none).
   virtual int PollFd() const { return -1; }
   // When a partly received key must be resolved (the lone-Escape timeout).

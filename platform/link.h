@@ -30,6 +30,9 @@ class Link {
   // A descriptor that becomes readable when input arrives or the line drops
   // (-1 when the link has none); the door waits on it.
   virtual int PollFd() const { return -1; }
+  // Takes in what the line has received so far into the link's own buffer,
+  // so that a wait does not wake again for bytes already seen.
+  virtual void Pump() {}
 };
 
 // A link with nothing behind it: the local visit's line. Sends nothing,

@@ -1,0 +1,70 @@
+// EndCall: the farewell, the write-back, the release of the line.
+#include "door/call_end.h"
+
+#include <cmath>
+#include <string>
+
+#include "door/clock_routines.h"
+#include "door/display.h"
+#include "door/drop_file_io.h"
+#include "door/error_trap.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace bourse::door {
+namespace {
+
+// Blanks that centre a text on a screen without positioning.
+std::string CentringBlanks(size_t length) {
+  if (length > 78) length = 78;
+  double w = (80.0 - static_cast<double>(length)) / 2.0;
+  return std::string(static_cast<size_t>(platform::RoundHalfEven(w)), ' ');
+}
+
+void Farewell(Visit& v) {
+  CallState& cs = v.cs();
+  const bool ansi = cs.ansi == -1;
+  NewLines(v, 1);
+  std::string thanks = "Thank you for using ^" + cs.productName + "^";
+  if (!ansi) thanks = CentringBlanks(20 + cs.productName.size()) + thanks;
+  Display(v, thanks, {.fg = 14, .bg = 0, .newLine = true, .centre = ansi});
+  NewLines(v, 1);
+  const std::string bbs = platform::Trim(cs.bbsName);
+  std::string wait = "Please wait while |" + bbs + "| reloads.";
+  if (!ansi) wait = CentringBlanks(std::string("Please wait while ").size() + bbs.size() + 9) + wait;
+  Display(v, wait, {.fg = 11, .bg = 0, .centre = ansi});
+  Display(v, " ", {.fg = 15, .bg = 0, .newLine = true});
+}
+
+void NoDropFileScreen(Visit& v) {
+  ErrorBanner(v);
+  v.model().MoveCursor(20, 20);
+  v.screen().Write("Error writing System File!!");
+  WaitSeconds(v, 4);
+}
+
+}  // namespace
+
+void EndCall(Visit& v, std::string_view mode) {
+  v.carrierArmed = false;
+  CallState& cs = v.cs();
+  try {
+    if (platform::Contains(v.commandText(), "LOCAL")) {
+      WriteLocal(v, "\r\nReturning you to DOS\r\n");
+    } else {
+      if (platform::Capitals(mode) == "Y") Farewell(v);
+      if (!WriteDropFileForVisit(v)) NoDropFileScreen(v);
+    }
+    if (v.pendingErrorCode != 0) {
+      platform::AppendFile(kErrorLog, PendingErrorLogLine(v.pendingErrorCode, v.pendingErrorLine,
+                                                          v.DateText(), v.TimeText()) +
+                                          "\r\n");
+    }
+  } catch (const platform::Failure& f) {
+    ErrorTrap(v, f);
+  }
+  if (cs.localOnly == 0) v.link().ClosePort();
+  throw VisitEnded(0);
+}
+
+}  // namespace bourse::door

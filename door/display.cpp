@@ -1,0 +1,170 @@
+// Display and its companions: every character the game shows goes through here.
+#include "door/display.h"
+
+#include <algorithm>
+
+#include "door/console.h"
+#include "door/markup.h"
+#include "door/clock_routines.h"
+#include "platform/text.h"
+
+namespace bourse::door {
+namespace {
+
+bool SysopSees(const Visit& v, Audience) { return v.cs().localScreen == -1; }
+bool CallerSees(const Visit& v, Audience a) {
+  return a == Audience::Everyone && v.cs().localOnly == 0;
+}
+
+std::string ApplyCase(std::string_view text, int caseMode) {
+  std::string out(text);
+  if (caseMode == 1) return platform::Capitals(out);
+  if (caseMode == -1) {
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+void ClampCursor(CallState& cs) {
+  cs.cursorRow = static_cast<int16_t>(std::clamp<int>(cs.cursorRow, 1, kTextRows));
+  cs.cursorCol = static_cast<int16_t>(std::clamp<int>(cs.cursorCol, 1, kColumns));
+}
+
+std::string Position(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
+}
+
+// The attribute of bright white on black, the console's resting colour.
+constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
+
+}  // namespace
+
+void SendToCaller(Visit& v, std::string_view bytes) {
+  v.CheckCarrier();
+  if (v.cs().localOnly != 0) return;
+  v.link().SendText(bytes);
+  v.CheckCarrier();
+}
+
+void WriteLocal(Visit& v, std::string_view bytes) {
+  if (v.cs().localScreen == -1) v.screen().Write(bytes);
+}
+
+void LocalBell(Visit& v) { v.screen().Write("\a"); }
+
+void Display(Visit& v, std::string_view text, const Look& look, Audience audience) {
+  v.CheckCarrier();
+  CallState& cs = v.cs();
+  if (look.row != 0) cs.cursorRow = static_cast<int16_t>(look.row);
+  if (look.col != 0) cs.cursorCol = static_cast<int16_t>(look.col);
+  std::string shown = ApplyCase(text, look.caseMode);
+
+  MarkedText marked = ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour == -1,
+                                   !v.markupOff);
+  ClampCursor(cs);
+  const int visible = static_cast<int>(marked.plain.size());
+  if (look.centre && visible <= kColumns) {
+    int w = kColumns - visible;
+    cs.cursorCol = static_cast<int16_t>(w <= 1 ? 1 : w / 2);
+  }
+
+  std::string out;
+  if (cs.ansi == -1) {
+    out = Position(cs.cursorRow, cs.cursorCol);
+    out += cs.colour == -1 ? marked.full : marked.plain;
+    out += "\x1b[0m";
+  } else {
+    out = marked.plain;
+  }
+
+  if (SysopSees(v, audience)) {
+    v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
+    v.screen().Write(out);
+  }
+  if (CallerSees(v, audience)) {
+    SendToCaller(v, out);
+    if (look.beep) SendToCaller(v, "\a");
+  }
+  cs.cursorCol = static_cast<int16_t>(std::min(kColumns, cs.cursorCol + visible));
+  if (look.newLine) NewLines(v, 1, audience);
+  v.model().SetAttribute(kBrightWhiteOnBlack);
+  v.markupOff = false;
+}
+
+void ClrScr(Visit& v, int bg, Audience audience) {
+  CallState& cs = v.cs();
+  cs.cursorRow = 1;
+  cs.cursorCol = 1;
+  if (bg >= 32) bg = 0;
+  else bg %= 8;
+  std::string seq = ColourPrefix(15, bg, cs.colour == -1) + "\x1b[2J";
+  if (CallerSees(v, audience)) SendToCaller(v, cs.ansi == -1 ? seq : std::string("\x0c"));
+  if (SysopSees(v, audience)) {
+    v.model().MoveCursor(1, 1);
+    v.screen().Write(seq + kCrLf);
+    StatusLines(v);
+  }
+}
+
+void NewLines(Visit& v, int n, Audience audience) {
+  CallState& cs = v.cs();
+  for (int i = 0; i < n; ++i) {
+    if (CallerSees(v, audience)) SendToCaller(v, kCrLf);
+    if (SysopSees(v, audience)) v.screen().Write(kCrLf);
+    ++cs.cursorRow;
+    if (cs.cursorRow > kTextRows) {
+      if (CallerSees(v, audience)) SendToCaller(v, kCrLf);
+      cs.cursorRow = kTextRows;
+    }
+  }
+  if (n >= 1) cs.cursorCol = 1;
+}
+
+void ClrEol(Visit& v, int row, int col, int bg) {
+  if (row < 1 || row > kTextRows || col < 1 || col > kColumns) return;
+  CallState& cs = v.cs();
+  std::string seq = ColourPrefix(15, bg, cs.colour == -1) + "\x1b[0K";
+  if (cs.localScreen == -1) {
+    v.model().MoveCursor(row, col);
+    v.screen().Write(seq + kCrLf);
+  }
+  if (cs.localOnly == 0) {
+    Display(v, "", {.fg = 0, .bg = 0, .row = row, .col = col});
+    SendToCaller(v, seq);
+  }
+  Display(v, "", {.fg = 0, .bg = 0});
+  v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
+}
+
+int ClearRegion(Visit& v, int row, int rightCol, int count) {
+  count = std::min(count, rightCol);
+  if (count < 0) count = 0;
+  int start = rightCol - count + 1;
+  Display(v, std::string(static_cast<size_t>(count), ' '), {.fg = 15, .bg = 0, .row = row, .col = start});
+  Display(v, "", {.fg = 15, .bg = 0, .row = row, .col = start});
+  return count;
+}
+
+void ProbeAnsi(Visit& v) {
+  CallState& cs = v.cs();
+  if (cs.localOnly == 1) {
+    cs.ansi = -1;
+    return;
+  }
+  v.link().FlushInput();
+  SendToCaller(v, " ");
+  SendToCaller(v, "\x1b[6n");
+  WaitSeconds(v, 2);
+  while (v.link().CharWaiting()) {
+    v.CheckCarrier();
+    if (v.link().ReadChar() == '[') {
+      cs.ansi = -1;
+      v.link().FlushInput();
+      return;
+    }
+  }
+}
+
+}  // namespace bourse::door

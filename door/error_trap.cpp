@@ -1,0 +1,126 @@
+// The error trap, its log lines and the big letters.
+#include "door/error_trap.h"
+
+#include <array>
+#include <utility>
+
+#include "door/clock_routines.h"
+#include "door/display.h"
+#include "platform/files.h"
+#include "platform/font8x8.h"
+
+namespace bourse::door {
+namespace {
+
+constexpr std::array<std::pair<int, const char*>, 26> kMessages = {{
+    {2, "Syntax Error"},           {5, "Illegal Function Call"}, {6, "Overflow"},
+    {7, "Out of Memory"},          {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},      {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},        {52, "Bad File Number"},       {53, "File not found"},
+    {54, "Bad File Mode"},         {55, "File already OPEN"},     {57, "Device I/O Error"},
+    {58, "File Already Exists"},   {61, "Disk Full"},             {62, "Input Past End"},
+    {63, "Bad record number"},     {64, "Bad file name"},         {68, "Device unavailable"},
+    {70, "Permission denied"},     {75, "Path/File access error"}, {76, "Path not found"},
+    {0, nullptr},                  {0, nullptr},
+}};
+
+// A number as the log writes it: a leading blank (or minus) and a trailing blank.
+std::string LogNumber(int64_t n) {
+  std::string out = n >= 0 ? " " : "";
+  out += std::to_string(n);
+  out += ' ';
+  return out;
+}
+
+void AppendToErrorLog(const std::string& line) {
+  try {
+    platform::AppendFile(kErrorLog, line + "\r\n");
+  } catch (const platform::Failure&) {
+    // The trap does not trap itself: a log that cannot be written is left as it is.
+  }
+}
+
+}  // namespace
+
+std::string ErrorMessage(int code) {
+  for (const auto& [c, text] : kMessages) {
+    if (text != nullptr && c == code) return text;
+  }
+  return "Undefined error";
+}
+
+uint8_t MakeAttribute(int fg, int bg) {
+  return static_cast<uint8_t>((fg & 15) + 16 * (bg & 15) + (fg >= 16 ? 128 : 0));
+}
+
+void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
+             uint8_t attribute) {
+  const uint8_t fillChar = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
+  for (size_t k = 0; k < text.size(); ++k) {
+    const platform::Glyph& g = platform::Font8x8(static_cast<uint8_t>(text[k]) & 0x7F);
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        if (g[static_cast<size_t>(r)] & (0x80 >> c)) {
+          int cellCol = col + static_cast<int>(8 * k) + c;
+          if (cellCol <= platform::ScreenModel::kCols && row + r <= platform::ScreenModel::kRows) {
+            v.model().Put(row + r, cellCol, {fillChar, attribute});
+          }
+        }
+      }
+    }
+  }
+}
+
+void ErrorBanner(Visit& v) {
+  platform::ScreenModel& m = v.model();
+  m.SetWindow(1, platform::ScreenModel::kRows);
+  m.SetAttribute(0x07);
+  m.Clear();
+  LocalBell(v);
+  BigText(v, "ERROR!", "#", 8, 20, MakeAttribute(31, 4));
+}
+
+std::string ErrorTrapLogLine(int code, int line, std::string_view date, std::string_view time) {
+  return "Lintel: ERROR # " + LogNumber(code) + " in Line" + LogNumber(line) + " ON " +
+         std::string(date) + " AT " + std::string(time);
+}
+
+std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
+                                std::string_view time) {
+  return "Lintel: ERROR # " + LogNumber(code) + " AT LINE " + LogNumber(line) + " ON " +
+         std::string(date) + " AT " + std::string(time);
+}
+
+void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
+  ErrorBanner(v);
+  platform::ScreenModel& m = v.model();
+  m.MoveCursor(20, 20);
+  m.SetAttribute(MakeAttribute(12 + 16, 0));
+  m.Write(ErrorMessage(code));
+  m.SetAttribute(0x0F);
+  m.Write("  Aborting.......\r\n");
+  if (!detail.empty()) {
+    m.MoveCursor(22, 1);
+    m.SetAttribute(0x07);
+    std::string shown(detail.substr(0, 79));
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 32) c = '?';
+    }
+    m.Write(shown);
+    m.SetAttribute(0x0F);
+  }
+  WaitSecondsOrKey(v, 2);
+  AppendToErrorLog(ErrorTrapLogLine(code, line, v.DateText(), v.TimeText()));
+}
+
+void ErrorTrap(Visit& v, int code, int line, std::string_view detail) {
+  v.carrierArmed = false;
+  ReportFailure(v, code, line, detail);
+  throw VisitEnded(0);
+}
+
+void ErrorTrap(Visit& v, const platform::Failure& failure) {
+  ErrorTrap(v, failure.code(), failure.line(), failure.what());
+}
+
+}  // namespace bourse::door

@@ -1,0 +1,39 @@
+// The error trap: a failure inside the framework shows a big ERROR! and its
+// reason on the sysop's screen, appends a line to LINTEL.ERR and ends the
+// program. BigText draws the big letters that call start and end use too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/visit.h"
+#include "platform/failure.h"
+
+namespace bourse::door {
+
+inline constexpr const char* kErrorLog = "LINTEL.ERR";
+
+// The message of an error code ("Undefined error" for codes the table lacks).
+std::string ErrorMessage(int code);
+// The PC text attribute of a colour pair; foregrounds of 16 and above blink.
+uint8_t MakeAttribute(int fg, int bg);
+// Draws text in 8 x 8 letters of fill characters on the sysop's screen.
+void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
+             uint8_t attribute);
+// The big ERROR! banner on a cleared sysop's screen, with the bell.
+void ErrorBanner(Visit& v);
+
+// "Lintel: ERROR # 53  in Line 0  ON 12-20-2026 AT 14:05:09"
+std::string ErrorTrapLogLine(int code, int line, std::string_view date, std::string_view time);
+// The form call end writes for an error still pending at the end of a visit.
+std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
+                                std::string_view time);
+
+// Shows the failure on the sysop's screen and logs it, without ending the visit.
+void ReportFailure(Visit& v, int code, int line, std::string_view detail);
+// Shows, logs and ends the program (exit code 0). Never returns.
+[[noreturn]] void ErrorTrap(Visit& v, int code, int line, std::string_view detail = {});
+[[noreturn]] void ErrorTrap(Visit& v, const platform::Failure& failure);
+
+}  // namespace bourse::door

@@ -1,0 +1,113 @@
+// ShowFile and the two pause prompts.
+#include "door/screen_files.h"
+
+#include <vector>
+
+#include "door/clock_routines.h"
+#include "door/display.h"
+#include "door/input.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace bourse::door {
+namespace {
+
+constexpr const char* kAnimatedSequences[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"};
+
+void SendAnimated(Visit& v, const std::vector<std::string>& lines) {
+  std::string block;
+  for (const auto& l : lines) block += l;
+  WriteLocal(v, block + kCrLf);
+  SendToCaller(v, block + std::string(1, '\0'));
+  v.cs().cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
+}
+
+void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
+  CallState& cs = v.cs();
+  int page = 1;
+  for (const auto& line : lines) {
+    v.CheckCarrier();
+    if (cs.localScreen == -1) {
+      v.model().SetAttribute(0x0F);
+      v.screen().Write(line + kCrLf);
+    }
+    SendToCaller(v, line + std::string(1, '\0') + kCrLf);
+    ++cs.cursorRow;
+    cs.cursorCol = 1;
+    if (++page == kPageLines + 1) {
+      PressEnterOrExit(v);
+      if (platform::Capitals(v.inputText) == "E") return;
+      page = 1;
+      ClrScr(v, 0);
+    }
+  }
+}
+
+struct PromptTexts {
+  std::string ansi;
+  std::string plain;
+};
+
+void Prompt(Visit& v, const PromptTexts& texts) {
+  CallState& cs = v.cs();
+  if (cs.cursorRow == 23) {
+    NewLines(v, 1);
+  } else {
+    ClrEol(v, 23, 1, 0);
+  }
+  const int16_t row = cs.cursorRow, col = cs.cursorCol;
+  if (cs.ansi == -1) {
+    Display(v, texts.ansi, {.fg = 12, .bg = 0, .row = 23, .col = 1, .centre = true});
+  } else {
+    if (cs.cursorRow < 23) NewLines(v, 1);
+    Display(v, texts.plain, {.fg = 15, .bg = 0, .newLine = true});
+  }
+  v.noNewLineAfterInput = true;
+  InputLine(v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = false});
+  if (cs.ansi == -1) {
+    ClrEol(v, 23, 1, 0);
+    cs.cursorRow = row;
+    cs.cursorCol = col;
+  }
+}
+
+}  // namespace
+
+bool IsAnimatedScreen(const std::vector<std::string>& lines) {
+  for (const auto& l : lines) {
+    std::string up = platform::Capitals(l);
+    for (const char* seq : kAnimatedSequences) {
+      if (platform::Contains(up, seq)) return true;
+    }
+  }
+  return false;
+}
+
+void ShowFile(Visit& v, std::string_view fileName) {
+  std::string name = platform::Trim(fileName);
+  if (!platform::FileExists(name)) {
+    NewLines(v, 1);
+    Display(v, "File not found!",
+            {.fg = 12, .bg = 0, .beep = true, .newLine = true, .centre = true});
+    WaitSeconds(v, 2);
+    return;
+  }
+  Display(v, "", {.fg = 15, .bg = 0, .row = 1, .col = 1});
+  std::vector<std::string> lines = platform::ReadLines(name);
+  if (IsAnimatedScreen(lines)) {
+    SendAnimated(v, lines);
+  } else {
+    SendOrdinary(v, lines);
+  }
+}
+
+void PressEnter(Visit& v) {
+  Prompt(v, {" Press <%}ENTER}> to Continue ", std::string(27, ' ') + " Press <ENTER> to Continue "});
+}
+
+void PressEnterOrExit(Visit& v) {
+  Prompt(v, {" Press <%}ENTER}> to Continue or <%}E}> to Exit ",
+             std::string(20, ' ') + "Press <ENTER> to Continue or <E> to Exit"});
+}
+
+}  // namespace bourse::door

@@ -1,0 +1,140 @@
+#include "door/display.h"
+
+#include <gtest/gtest.h>
+
+#include "door/markup.h"
+#include "tests/support/test_visit.h"
+
+namespace bourse::door {
+namespace {
+
+using testing::TestVisit;
+using testing::TestVisitOptions;
+
+const std::string E = "\x1b";
+
+TEST(Display, SendsTheColouredMarkupStreamToARemoteCaller) {
+  TestVisit t({.remote = true});
+  Display(t.v(), "Reports ^DECREASED^ earnings!", {.fg = 14, .bg = 0, .row = 5, .col = 1});
+  EXPECT_EQ(t.link().Sent(), E + "[5;1f" + E + "[1;33;40mReports " + E + "[0m" + E +
+                                 "[1;31;40mDECREASED" + E + "[0m" + E + "[1;33;40m earnings!" +
+                                 E + "[0m");
+  EXPECT_EQ(t.v().cs().cursorCol, 28);
+  EXPECT_EQ(t.Row(5), "Reports DECREASED earnings!");
+}
+
+TEST(Display, PlainTextWithoutAnsiAndNoColourWithoutColour) {
+  TestVisit t({.remote = true});
+  t.v().cs().ansi = 0;
+  Display(t.v(), "Pays `dividends` now", {.fg = 7, .row = 3, .col = 4});
+  EXPECT_EQ(t.link().TakeSent(), "Pays dividends now");
+  Display(t.v(), "", {.row = 2, .col = 2});
+  EXPECT_EQ(t.link().TakeSent(), "");
+  t.v().cs().ansi = -1;
+  t.v().cs().colour = 0;
+  Display(t.v(), "a ~b~", {.fg = 12, .row = 1, .col = 1});
+  EXPECT_EQ(t.link().TakeSent(), E + "[1;1fa b" + E + "[0m");
+  ClrScr(t.v(), 0);
+  EXPECT_EQ(t.link().TakeSent(), E + "[1;37;40m" + E + "[2J");
+}
+
+TEST(Display, ClampsAndCentres) {
+  TestVisit t;
+  CallState& cs = t.v().cs();
+  Display(t.v(), "x", {.row = 30, .col = 95});
+  EXPECT_EQ(cs.cursorRow, 23);
+  EXPECT_EQ(cs.cursorCol, 80);
+  Display(t.v(), std::string(30, 'a'), {.row = 2, .centre = true});
+  EXPECT_EQ(t.v().model().At(2, 25).ch, 'a');
+  Display(t.v(), std::string(79, 'b'), {.row = 3, .centre = true});
+  EXPECT_EQ(t.v().model().At(3, 1).ch, 'b');
+  cs.cursorCol = 7;
+  Display(t.v(), std::string(81, 'c'), {.row = 4, .centre = true});
+  EXPECT_EQ(t.v().model().At(4, 7).ch, 'c');
+}
+
+TEST(Markup, ExpandsPairsPrefixesAndLeavesLoneMarkers) {
+  struct Case {
+    const char* text;
+    const char* plain;
+    std::string full;  // after the base prefix of bright white on black
+  } cases[] = {
+      {"a~b~c~d~", "abcd",
+       "a" + E + "[0m" + E + "[1;34;40mb" + E + "[0m" + E + "[1;37;40mc" + E + "[0m" + E +
+           "[1;34;40md" + E + "[0m" + E + "[1;37;40m"},
+      {"one ~ tilde", "one ~ tilde", "one ~ tilde"},
+      {"%*@x@", "x",
+       E + "[0m" + E + "[5;36;40mx" + E + "[0m" + E + "[1;37;40m"},
+      {"*%@x@", "x",
+       E + "[0m" + E + "[5;36;40mx" + E + "[0m" + E + "[1;37;40m"},
+      {"%}E}", "E",
+       E + "[0m" + E + "[1;37;40m" + E + "[5;37;40mE" + E + "[0m" + E + "[1;37;40m"},
+      {"*{y{", "y", E + "[0m" + E + "[0;33;40my" + E + "[0m" + E + "[1;37;40m"},
+      {"5 * 3 % 2", "5 * 3 % 2", "5 * 3 % 2"},
+  };
+  for (const auto& c : cases) {
+    MarkedText m = ExpandMarkup(c.text, 15, 0, false, true, true);
+    EXPECT_EQ(m.plain, c.plain) << c.text;
+    EXPECT_EQ(m.full, E + "[1;37;40m" + c.full) << c.text;
+  }
+}
+
+TEST(Markup, MarkupOffShowsMarkersInTheBaseColourOnce) {
+  TestVisit t({.remote = true});
+  t.v().markupOff = true;
+  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
+  EXPECT_EQ(t.link().TakeSent(), E + "[1;1f" + E + "[1;37;40m@x@" + E + "[0m");
+  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
+  EXPECT_NE(t.link().TakeSent().find("[1;36;40mx"), std::string::npos);
+}
+
+TEST(Markup, BlinkingPrefixes) {
+  EXPECT_EQ(BlinkingPrefix(4, 0, true), E + "[5;31;40m");
+  EXPECT_EQ(BlinkingPrefix(12, 0, true), E + "[1;31;40m" + E + "[5;31;40m");
+  EXPECT_EQ(ColourPrefix(20, 9, true), E + "[1;37;40m");
+}
+
+TEST(NewLines, PassingRow23AddsALineEndEachTime) {
+  TestVisit t({.remote = true});
+  t.v().cs().cursorRow = 22;
+  t.v().cs().cursorCol = 9;
+  NewLines(t.v(), 3);
+  EXPECT_EQ(t.link().Sent(), "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(t.v().cs().cursorRow, 23);
+  EXPECT_EQ(t.v().cs().cursorCol, 1);
+}
+
+TEST(ClrEol, PositionsTheCallerThenClearsAndRestoresTheLocalCursor) {
+  TestVisit t({.remote = true});
+  ClrEol(t.v(), 23, 1, 0);
+  EXPECT_EQ(t.link().TakeSent(), E + "[23;1f" + E + "[0;30;40m" + E + "[0m" + E + "[1;37;40m" +
+                                     E + "[0K" + E + "[23;1f" + E + "[0;30;40m" + E + "[0m");
+  ClrEol(t.v(), 24, 1, 0);
+  EXPECT_EQ(t.link().TakeSent(), "");
+}
+
+TEST(ClearRegion, BlanksTheColumnsEndingAtTheRightColumn) {
+  TestVisit t;
+  Display(t.v(), std::string(78, 'x'), {.row = 8, .col = 1});
+  EXPECT_EQ(ClearRegion(t.v(), 8, 78, 44), 44);
+  EXPECT_EQ(t.Row(8), std::string(34, 'x'));
+  EXPECT_EQ(t.v().cs().cursorCol, 35);
+  EXPECT_EQ(ClearRegion(t.v(), 9, 10, 44), 10);
+}
+
+TEST(ProbeAnsi, AnAnswerWithABracketMeansAnsi) {
+  TestVisit t({.remote = true});
+  t.v().cs().ansi = 0;
+  t.TypeAt(0.5, "\x1b[12;40R");
+  ProbeAnsi(t.v());
+  EXPECT_EQ(t.v().cs().ansi, -1);
+  EXPECT_EQ(t.link().Sent(), " \x1b[6n");
+
+  TestVisit silent({.remote = true});
+  silent.v().cs().ansi = 0;
+  ProbeAnsi(silent.v());
+  EXPECT_EQ(silent.v().cs().ansi, 0);
+}
+
+}  // namespace
+}  // namespace bourse::door

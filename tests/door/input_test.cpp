@@ -1,0 +1,109 @@
+#include "door/input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/clock_routines.h"
+#include "door/display.h"
+#include "tests/support/test_visit.h"
+
+namespace bourse::door {
+namespace {
+
+using testing::TestVisit;
+
+TEST(InputLine, AutoReturnFinishesAtTheFirstKeyAndTheFullLineRings) {
+  TestVisit t({.remote = true});
+  t.TypeAt(1, "ab\r");
+  InputLine(t.v(), {.maxLen = 1, .autoReturn = true, .echo = false});
+  EXPECT_EQ(t.v().inputText, "a");
+
+  TestVisit full({.remote = true});
+  full.TypeAt(1, "ab\r");
+  InputLine(full.v(), {.maxLen = 1, .autoReturn = false, .echo = true});
+  EXPECT_EQ(full.v().inputText, "a");
+  EXPECT_NE(full.link().Sent().find('\a'), std::string::npos);
+}
+
+TEST(InputLine, ZeroLengthWithoutAutoReturnTakesNothing) {
+  TestVisit t({.remote = true});
+  t.TypeAt(1, "xy\r");
+  InputLine(t.v(), {.maxLen = 0, .autoReturn = false});
+  EXPECT_EQ(t.v().inputText, "");
+}
+
+TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
+  TestVisit t({.remote = true});
+  t.KeyAt(1, "A");
+  t.TypeAt(2, "bc");
+  t.KeyAt(3, "\x08");
+  t.TypeAt(4, "\x7f\x01\xff" "d\r");
+  InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1});
+  EXPECT_EQ(t.v().inputText, "Ab\x7f" "d");
+}
+
+TEST(InputLine, PromptTimeOutGivesMinusOneEvenWhileTyping) {
+  TestVisit t({.remote = true});
+  for (int s = 10; s < 300; s += 10) t.TypeAt(s, "x");
+  InputLine(t.v(), {.maxLen = 100, .timeout = 240});
+  EXPECT_EQ(t.v().inputText, "-1");
+  EXPECT_EQ(t.v().SecondsOfDay() - (14 * 3600 + 5 * 60 + 9), 241);
+}
+
+TEST(InputLine, BackspaceOverAWrapRestoresThePreviousLine) {
+  TestVisit t;
+  CallState& cs = t.v().cs();
+  cs.cursorRow = 3;
+  cs.cursorCol = 1;
+  std::string first(75, 'a');
+  first += " tail";  // 80 characters: the echo of the last one reaches column 80
+  double at = 1;
+  for (char c : first) t.KeyAt(at += 0.01, std::string(1, c));
+  for (int i = 0; i < 5; ++i) t.KeyAt(at += 0.01, "\x08");  // "tail" and then the space back
+  t.KeyAt(at += 0.01, "!");
+  t.KeyAt(at += 0.01, "\r");
+  InputLine(t.v(), {.maxLen = 0, .autoReturn = true, .echo = true});
+  EXPECT_EQ(t.v().inputText, std::string(75, 'a') + "!");
+  EXPECT_EQ(t.Row(3), std::string(75, 'a') + "!");
+}
+
+TEST(CheckTime, KeyboardIdlenessEndsTheVisitWithItsMessage) {
+  struct Case {
+    int16_t timeout;
+    const char* figures;
+  } cases[] = {{240, "4.0"}, {90, "1.50"}, {61, "1.1"}, {30, "5.0"}};
+  for (const auto& c : cases) {
+    TestVisit t;
+    t.v().cs().keyboardTimeout = c.timeout;
+    EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+    std::string want = std::string("Keyboard timeout after ") + c.figures + " minutes . . .";
+    bool found = false;
+    for (int r = 1; r <= 23; ++r) found = found || t.Row(r).find(want) != std::string::npos;
+    EXPECT_TRUE(found) << want;
+  }
+}
+
+TEST(CheckTime, TheVisitEndsWithUnderTwoMinutesLeft) {
+  TestVisit t;
+  t.v().cs().minutesAllowed = 1;
+  EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+  bool found = false;
+  for (int r = 1; r <= 23; ++r) found = found || t.Row(r).find("Sorry, but your time has expired!") != std::string::npos;
+  EXPECT_TRUE(found);
+}
+
+TEST(CarrierLost, EndsARemoteVisitAtTheNextStep) {
+  TestVisit t({.remote = true});
+  t.link().DropCarrier();
+  EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+  EXPECT_NE(t.Row(10).find("Carrier lost ..."), std::string::npos);
+}
+
+TEST(ClockRoutines, HmsTextAndBack) {
+  EXPECT_EQ(HmsText(3725), "01:02:05");
+  EXPECT_EQ(HmsSeconds("01:02:05"), 3725);
+  EXPECT_EQ(Elapsed("23:59:00", "00:01:30"), "00:02:30");
+  EXPECT_EQ(MinuteOfDay("14:05"), 845);
+}
+
+}  // namespace
+}  // namespace bourse::door
