@@ -166,16 +166,18 @@ TEST_P(ScreenFileLayout, IsAnOrdinaryScreenOfOnePage) {
   for (std::string_view moving : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"}) {
     EXPECT_EQ(upper.find(moving), std::string::npos) << "cursor movement " << moving.substr(1);
   }
-  // Every line ends in CR LF, and one page holds them all.
+  // Every line ends in CR LF, and one page holds them all: a screen file of 21
+  // lines would stop for the next page, so the bottom row is reached by positioning.
   const int lines = CountLines(bytes_);
-  EXPECT_LE(lines, 21);
+  EXPECT_LE(lines, 20);
   EXPECT_TRUE(bytes_.ends_with("\r\n"));
   size_t crlf = 0;
   for (size_t at = bytes_.find("\r\n"); at != std::string::npos; at = bytes_.find("\r\n", at + 2))
     ++crlf;
   EXPECT_EQ(crlf, static_cast<size_t>(lines));
-  // No line reaches column 80, so none wraps: the cursor ends right below the last line.
-  EXPECT_EQ(screen_.CursorRow(), lines + 1) << Picture(screen_);
+  // No line reaches column 80, so none wraps: the cursor ends right below the last row.
+  EXPECT_LE(screen_.CursorRow(), 22) << Picture(screen_);
+  EXPECT_GE(screen_.CursorRow(), lines + 1) << Picture(screen_);
   EXPECT_EQ(screen_.CursorCol(), 1);
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     EXPECT_EQ(screen_.At(row, 80).ch, ' ') << "row " << row << Picture(screen_);
