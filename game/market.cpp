@@ -135,7 +135,9 @@ const NewsLine kNewsLines[] = {
     {[](const Stock& s) { return s.layoffMod < 0; },
      [](const Stock&) { return std::string("Reports {MASSIVE LAYOFFS{!!"); }},
     {[](const Stock& s) { return s.dividend > 0; },
-     [](const Stock& s) { return "Pays `dividends` of $" + NumberText(s.dividend) + " per share!"; }},
+     [](const Stock& s) {
+       return "Pays `dividends` of $" + NumberText(s.dividend) + " per share!";
+     }},
     {[](const Stock& s) { return s.distribution > 0; },
      [](const Stock& s) { return "Distributes " + NumberText(s.distribution) + " more shares!"; }},
 };

@@ -47,7 +47,8 @@ std::string RightAligned(const std::string& text, size_t width) {
 
 // " 1. Name" .. " 10. Name", cut so that it ends before the score field.
 std::string EntryText(size_t number, const TopTenEntry& e) {
-  std::string text = " " + std::to_string(number) + ". " + StorableName(e.name);
+  std::string text(" ");
+  text.append(std::to_string(number)).append(". ").append(StorableName(e.name));
   size_t room = number < 10 ? 46 : 47;
   return text.substr(0, std::min(text.size(), room));
 }
@@ -201,8 +202,7 @@ void WriteTopTen(std::string_view listFileName, const TopTenList& list,
 
 void RecordTopTenScore(std::string_view baseName, int32_t score, const std::string& userName,
                        const std::function<std::string(std::string)>& nameCase,
-                       std::string_view productName, std::string_view date,
-                       std::string_view time) {
+                       std::string_view productName, std::string_view date, std::string_view time) {
   TopTenList list = LoadTopTen(baseName);
   UpdateTopTen(list, score, userName, nameCase);
   WriteTopTen(TopTenFileName(baseName), list, productName, date, time);

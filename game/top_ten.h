@@ -67,7 +67,6 @@ void WriteTopTen(std::string_view listFileName, const TopTenList& list,
 // Load, update and write in one: what the end of play does with its score.
 void RecordTopTenScore(std::string_view baseName, int32_t score, const std::string& userName,
                        const std::function<std::string(std::string)>& nameCase,
-                       std::string_view productName, std::string_view date,
-                       std::string_view time);
+                       std::string_view productName, std::string_view date, std::string_view time);
 
 }  // namespace bourse::game
