@@ -112,7 +112,7 @@ class LineEditor {
       cs.lastKeySecond = v_.SecondsOfDay();
       v_.lastKeyCode = platform::KeyCode(local);
       if (v_.lastKeyCode == 27 && cs.inChat == 1) {
-        v_.inputText = "\x1b";
+        v_.inputText.assign(1, '\x1b');
         return Outcome::Returned;
       }
       DispatchHotKey(v_, v_.lastKeyCode);

@@ -73,7 +73,10 @@ ColourCodePair ColourCodes(int fg, int bg, bool colour) {
 
 std::string ColourPrefix(int fg, int bg, bool colour) {
   ColourCodePair c = ColourCodes(fg, bg, colour);
-  return "\x1b" + c.fg + c.bg;
+  std::string prefix(1, '\x1b');
+  prefix += c.fg;
+  prefix += c.bg;
+  return prefix;
 }
 
 std::string BlinkingPrefix(int fg, int bg, bool colour) {

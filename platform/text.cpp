@@ -64,7 +64,7 @@ size_t CollectNumber(std::string_view text, std::string& out, bool* sawDigit) {
       *sawDigit = true;
     } else if ((s == S::Int || s == S::Frac) && *sawDigit &&
                (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
-      expPart = "e";
+      expPart.assign(1, 'e');
       s = S::ExpSign;
     } else if (s == S::ExpSign && (c == '+' || c == '-')) {
       expPart += c;
