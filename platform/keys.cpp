@@ -128,7 +128,7 @@ KeyDecoder::Match KeyDecoder::Classify(std::string_view bytes, KeyText* key, siz
   if (bytes.size() < 2) return Match::Partial;
   const char second = bytes[1];
   if (second == kEsc) {  // the first Escape stands alone
-    *key = "\x1b";
+    key->assign(1, kEsc);
     *used = 1;
     return Match::Complete;
   }
@@ -173,8 +173,22 @@ void KeyDecoder::Feed(std::string_view bytes, SteadyTime now) {
   pendingSince_ = now;
 }
 
+void KeyDecoder::SkipRestOfSequence() {
+  size_t i = 0;
+  while (i < pending_.size() && pending_[i] != kEsc && !IsFinal(pending_[i])) ++i;
+  if (i < pending_.size()) {
+    skipping_ = false;
+    if (pending_[i] != kEsc) ++i;
+  }
+  pending_.erase(0, i);
+}
+
 std::optional<KeyText> KeyDecoder::Next(SteadyTime now) {
   while (!pending_.empty()) {
+    if (skipping_) {
+      SkipRestOfSequence();
+      continue;
+    }
     KeyText key;
     size_t used = 0;
     Match m = Classify(pending_, &key, &used);
@@ -184,6 +198,10 @@ std::optional<KeyText> KeyDecoder::Next(SteadyTime now) {
       pending_.erase(0, 1);
       return KeyText("\x1b");
     }
+    // Given up before its final byte (and not broken off by a new ESC): the
+    // rest of it is dropped as it comes.
+    skipping_ = m == Match::NotMine && pending_[0] == kEsc && !IsFinal(pending_[used - 1]) &&
+                (used == pending_.size() || pending_[used] != kEsc);
     pending_.erase(0, used);
     if (m == Match::Complete) return key;
   }

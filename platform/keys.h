@@ -46,8 +46,10 @@ class KeyDecoder {
   static Match Classify(std::string_view bytes, KeyText* key, size_t* used);
 
  private:
+  void SkipRestOfSequence();
   static constexpr size_t kMaxPending = 16;
   std::string pending_;
+  bool skipping_ = false;      // dropping the rest of an over-long sequence up to its final byte
   SteadyTime pendingSince_{};  // when bytes last arrived; a partial sequence times out from then
 };
 

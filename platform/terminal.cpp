@@ -150,8 +150,8 @@ RawTerminal::RawTerminal(RawTerminal&& other) noexcept
 
 RawTerminal::~RawTerminal() {
   if (fd_ < 0) return;
+  RestoreNow();  // first, so a signal arriving now finds the terminal already restored
   for (int i = 0; i < kFatalSignalCount; ++i) sigaction(kFatalSignals[i], &oldActions_[i], nullptr);
-  RestoreNow();
 }
 
 void RawTerminal::Suspend() {
