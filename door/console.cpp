@@ -246,7 +246,7 @@ void Shell(Visit& v) {
   if (terminal == nullptr) return;
   SysopShell(v, [&v, terminal] {
     terminal->Suspend();
-    RunAndWait(platform::UserShell());
+    RunAndWait(platform::UserShell(), terminal->fd());
     terminal->Resume();
     if (platform::Renderer* r = v.screen().renderer()) r->Invalidate();
   });
@@ -455,13 +455,21 @@ void SysopShell(Visit& v, const std::function<void()>& runInterpreter) {
   TakeBack(v, saved);
 }
 
-int RunAndWait(const std::string& program) {
+int RunAndWait(const std::string& program, int terminalFd) {
   TerminalSignalsIgnored ignored;
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     sigaction(SIGINT, &ignored.savedInt(), nullptr);
     sigaction(SIGQUIT, &ignored.savedQuit(), nullptr);
+    // The program's input and output are the sysop's terminal, never the
+    // caller's line, and it inherits no other descriptor of the door.
+    if (terminalFd >= 0) {
+      for (int fd = 0; fd <= 2; ++fd) {
+        if (terminalFd != fd && dup2(terminalFd, fd) < 0) _exit(127);
+      }
+    }
+    closefrom(3);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     execvp(argv[0], argv);
     _exit(127);

@@ -27,9 +27,11 @@ void SysopChat(Visit& v);
 // The sysop's visit to the shell: tells the caller, runs runInterpreter,
 // welcomes the caller back and repaints the screen.
 void SysopShell(Visit& v, const std::function<void()>& runInterpreter);
-// Runs a program without arguments and waits for it; its exit status, or -1
-// when it could not be started or ended by a signal.
-int RunAndWait(const std::string& program);
+// Runs a program without arguments on the terminal terminalFd (its standard
+// input, output and error; -1 keeps the door's own) and waits for it. Gives
+// its exit status, 127 when it could not be started, -1 when fork failed or a
+// signal ended it.
+int RunAndWait(const std::string& program, int terminalFd);
 
 platform::ScreenModel::Cells ScrSave(Visit& v);
 // Clears both screens and replays rows 1 to 23 of cells to caller and sysop.

@@ -1,7 +1,14 @@
 #include "door/console.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -385,6 +392,19 @@ TEST(ConsoleChat, SecondF10IsIgnoredAndScreenOffComesBackOff) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(t.Row(r), "") << r;
 }
 
+TEST(ConsoleChat, AChatPastMidnightStillGivesItsMinutesBack) {
+  TestVisit t({.start = {2026, 12, 20, 23, 58, 0, 0, 0}, .remote = true});
+  FillCaller(t.v().cs());
+  t.v().cs().startMinute = 23 * 60 + 58;
+  t.KeyAt(1, Ext(scan::kF10));
+  t.KeyAt(150, "x");
+  t.KeyAt(301, "\x1b");  // 00:03:01
+  t.TypeAt(310, "\r");
+  t.TypeAt(320, "\r");
+  InputLine(t.v(), {.maxLen = 10});
+  EXPECT_EQ(t.v().cs().timeAdjust, -5);
+}
+
 TEST(ConsoleShell, TellsTheCallerRunsTheShellAndRepaints) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
@@ -421,10 +441,122 @@ TEST(ConsoleShell, NoShellWithoutTheSysopsTerminal) {
   EXPECT_EQ(t.link().Sent(), "");
 }
 
-TEST(ConsoleShell, RunAndWaitGivesTheExitStatus) {
-  EXPECT_EQ(RunAndWait("true"), 0);
-  EXPECT_EQ(RunAndWait("false"), 1);
-  EXPECT_EQ(RunAndWait("/nonexistent/shell"), 127);
+// A pseudo-terminal standing in for the sysop's terminal.
+class Pty {
+ public:
+  Pty() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+  }
+  ~Pty() {
+    close(slave_);
+    close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  int slave() const { return slave_; }
+  // What reached the screen so far (waits briefly for more).
+  std::string Received() const {
+    std::string out;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0 || !(p.revents & POLLIN)) return out;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return out;
+      out.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// A small program written for the test, removed afterwards.
+class Script {
+ public:
+  explicit Script(const std::string& body)
+      : path_(std::filesystem::temp_directory_path() /
+              ("console_test_" + std::to_string(getpid()) + ".sh")) {
+    std::ofstream(path_) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+  }
+  ~Script() { std::filesystem::remove(path_); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// SHELL set for one test and put back after.
+class ShellVariable {
+ public:
+  explicit ShellVariable(const std::string& value) {
+    if (const char* old = std::getenv("SHELL")) old_ = old;
+    setenv("SHELL", value.c_str(), 1);
+  }
+  ~ShellVariable() {
+    if (old_) {
+      setenv("SHELL", old_->c_str(), 1);
+    } else {
+      unsetenv("SHELL");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(ConsoleShell, RunAndWaitRunsOnTheTerminalAndGivesTheExitStatus) {
+  EXPECT_EQ(RunAndWait("true", -1), 0);
+  EXPECT_EQ(RunAndWait("false", -1), 1);
+  EXPECT_EQ(RunAndWait("/nonexistent/shell", -1), 127);
+
+  Pty pty;
+  Script script("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo on-the-terminal\nexit 3\n");
+  EXPECT_EQ(RunAndWait(script.path(), pty.slave()), 3);
+  EXPECT_NE(pty.Received().find("on-the-terminal"), std::string::npos);
+}
+
+TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
+  Pty pty;
+  Script script("stty -a | grep -q -- ' icanon' && echo cooked-mode\n");
+  ShellVariable shell(script.path());
+
+  auto link = std::make_unique<platform::MemoryLink>();
+  platform::MemoryLink& line = *link;
+  line.OpenPort(1, 0, 8, 0, 0, 2);
+  line.Type("\r");  // the caller answers the press-Enter at once
+  VisitParts parts{
+      .clock =
+          std::make_unique<platform::FakeClock>(platform::LocalTime{2026, 12, 20, 14, 5, 9, 0, 0}),
+      .link = std::move(link),
+      .keyboard = std::make_unique<platform::NoKeyboard>(),
+      .waiter = nullptr,
+      .screen = std::make_unique<platform::LocalScreen>(),
+      .terminal = platform::RawTerminal::Open(pty.slave()),
+      .args = {"LOCAL"},
+  };
+  ASSERT_TRUE(parts.terminal.has_value());
+  Visit v(std::move(parts));
+  FillCaller(v.cs());
+  v.cs().localScreen = v.cs().ansi = v.cs().colour = -1;
+  v.cs().connectText = "38400";
+  v.cs().doorActive = 1;
+  v.cs().keyboardTimeout = 240;
+
+  pty.Received();  // the raw mode's own opening
+  EXPECT_TRUE(DispatchHotKey(v, Code(scan::kF5)));
+  const std::string screen = pty.Received();
+  EXPECT_NE(screen.find("cooked-mode"), std::string::npos) << screen;
+  termios mode{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &mode), 0);
+  EXPECT_EQ(mode.c_lflag & ICANON, 0u) << "raw again after the shell";
+  EXPECT_NE(line.Sent().find("Sysop has exited to DOS ..."), std::string::npos);
+  EXPECT_NE(line.Sent().find("I'm back. Thanks for waiting!"), std::string::npos);
 }
 
 TEST(ConsoleScreen, RestoreReplaysRunsOfColoursToBothScreens) {
