@@ -1,0 +1,211 @@
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "platform/local_screen.h"
+
+namespace bourse::platform {
+namespace {
+
+// A pseudo-terminal: the program side (slave) and what the screen receives (master).
+class Pty {
+ public:
+  Pty() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+  }
+  ~Pty() {
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+  // Everything written to the slave so far (waits briefly for it to arrive).
+  std::string Received() const {
+    std::string out;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0 || !(p.revents & POLLIN)) return out;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return out;
+      out.append(buf, static_cast<size_t>(n));
+    }
+  }
+  termios Mode() const {
+    termios t{};
+    EXPECT_EQ(tcgetattr(slave_, &t), 0);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN];
+}
+
+TEST(Renderer, DrawsOnlyWhatChanged) {
+  Pty pty;
+  // The pty echoes nothing back and adds no CR: the bytes arrive as written.
+  termios t = pty.Mode();
+  cfmakeraw(&t);
+  tcsetattr(pty.slave(), TCSANOW, &t);
+  Renderer r(pty.slave(), true);
+  ScreenModel m;
+  m.Write("\x1b[1;33;44mHi");
+  r.Draw(m);
+  const std::string first = pty.Received();
+  EXPECT_GT(first.size(), 2000u);
+  EXPECT_NE(first.find("\x1b[0;93;44mHi"), std::string::npos);
+
+  r.Draw(m);
+  EXPECT_EQ(pty.Received(), "");
+  m.MoveCursor(1, 3);  // a change that leaves the picture as it is
+  r.Draw(m);
+  EXPECT_EQ(pty.Received(), "");
+
+  m.Write("\x1b[3;5HZ");
+  r.Draw(m);
+  EXPECT_EQ(pty.Received(), "\x1b[?25l\x1b[3;5H\x1b[0;93;44mZ\x1b[?25h");
+
+  m.Write("\x1b[0;31;40m\x1b[5;1H\xc9\x1b[?25l\a");
+  r.Draw(m, m.TakeBells());
+  EXPECT_EQ(pty.Received(), "\x1b[?25l\x1b[5;1H\x1b[0;31;40m\u2554\a");
+
+  r.Invalidate();
+  r.Draw(m);
+  EXPECT_GT(pty.Received().size(), 2000u);
+}
+
+TEST(Renderer, WhatItDrawsReadsBackAsTheSameScreen) {
+  Pty pty;
+  termios t = pty.Mode();
+  cfmakeraw(&t);
+  tcsetattr(pty.slave(), TCSANOW, &t);
+  LocalScreen screen(std::make_unique<Renderer>(pty.slave(), false));
+  ScreenModel shown;
+  auto& m = screen.model();
+  m.Write("\x1b[0;30;47m");
+  for (int c = 1; c <= 80; ++c) m.Put(25, c, Cell{static_cast<uint8_t>('0' + c % 10), 0x70});
+  m.Write("\x1b[5;31;42m\x1b[10;75Hwraps at the end\x1b[1;37;40m\x1b[H\xb1\xb2 top");
+  for (int step = 0; step < 3; ++step) {
+    screen.Present();
+    shown.Write(pty.Received());
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        ASSERT_EQ(shown.At(row, col), m.At(row, col)) << step << " " << row << "," << col;
+      }
+    }
+    EXPECT_EQ(shown.CursorRow(), m.CursorRow());
+    EXPECT_EQ(shown.CursorCol(), m.CursorCol());
+    m.Write("\x1b[12;1H\x1b[0;36;40m\x1b[Knext " + std::to_string(step));
+  }
+}
+
+TEST(RawTerminal, RawWhileOpenAndRestoredAfter) {
+  Pty pty;
+  const termios before = pty.Mode();
+  {
+    auto raw = RawTerminal::Open(pty.slave());
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_FALSE(RawTerminal::Open(pty.slave()).has_value());  // one at a time
+    termios now = pty.Mode();
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(now.c_oflag & OPOST, 0u);
+
+    raw->Suspend();
+    EXPECT_TRUE(SameMode(pty.Mode(), before));
+    raw->Resume();
+    EXPECT_FALSE(SameMode(pty.Mode(), before));
+
+    RawTerminal moved(std::move(*raw));
+    raw.reset();  // the moved-from owner restores nothing
+    EXPECT_FALSE(SameMode(pty.Mode(), before));
+  }
+  EXPECT_TRUE(SameMode(pty.Mode(), before));
+  const std::string out = pty.Received();
+  EXPECT_EQ(out.find("\x1b[?1049h"), 0u);
+  EXPECT_NE(out.rfind("\x1b[?25h\x1b[?1049l"), std::string::npos);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(RawTerminal::Open(fds[1]).has_value());  // no terminal
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A child process opens the terminal raw and dies or exits without its
+// destructor running; the terminal must be back as it was.
+TEST(RawTerminal, RestoredWhenTheProgramDiesOrExits) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    int signal;  // 0: exits normally
+  } cases[] = {
+      {"SIGTERM", [] { raise(SIGTERM); }, SIGTERM},
+      {"SIGINT", [] { raise(SIGINT); }, SIGINT},
+      {"abort", [] { abort(); }, SIGABRT},
+      {"exit", [] { exit(3); }, 0},
+  };
+  for (const auto& c : cases) {
+    Pty pty;
+    const termios before = pty.Mode();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto raw = RawTerminal::Open(pty.slave());
+      if (!raw) _exit(99);
+      termios now{};
+      tcgetattr(pty.slave(), &now);
+      if (now.c_lflag & ICANON) _exit(98);
+      c.end();
+      _exit(97);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (c.signal) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " " << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name;
+      EXPECT_EQ(WEXITSTATUS(status), 3) << c.name;
+    }
+    EXPECT_TRUE(SameMode(pty.Mode(), before)) << c.name;
+    EXPECT_NE(pty.Received().find("\x1b[?1049l"), std::string::npos) << c.name;
+  }
+}
+
+TEST(LocaleIsUtf8, ReadsTheEnvironmentAndLeavesTheProgramsLocale) {
+  const char* old = std::getenv("LC_ALL");
+  const std::string saved = old ? old : "";
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_TRUE(LocaleIsUtf8());
+  setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(LocaleIsUtf8());
+  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);  // not installed: judged by its name
+  EXPECT_TRUE(LocaleIsUtf8());
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+  if (old) {
+    setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
+}  // namespace
+}  // namespace bourse::platform
