@@ -141,7 +141,9 @@ void SerialLink::Configure(int32_t speed, int flow) {
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | HUPCL | CRTSCTS);
   t.c_cflag |= CS8 | CREAD | CLOCAL;
   if (flow == 2) t.c_cflag |= CRTSCTS;
-  t.c_cc[VMIN] = 0;
+  // VMIN 1: with nothing received a non-blocking read says "try again";
+  // with VMIN 0 it would return 0, which is how a hang-up reads.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   for (const auto& s : kSpeeds) {
     if (s.bps == speed) {
