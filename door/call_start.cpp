@@ -63,10 +63,6 @@ std::string ReplaceFirst(std::string text, std::string_view word, const std::str
   return text;
 }
 
-std::string LineOr(const std::vector<std::string>& lines, size_t index) {
-  return index < lines.size() ? lines[index] : std::string();
-}
-
 void ReadConfiguration(Visit& v, const std::string& configFile) {
   CallState& cs = v.cs();
   std::vector<std::string> lines = platform::ReadLines(configFile);
@@ -84,7 +80,7 @@ void ReadConfiguration(Visit& v, const std::string& configFile) {
 
   DropKind kind = ChooseDropKind(cs.dropFilePath);
   if (kind == DropKind::None) ConfigurationError(v);
-  ReadDropFileForVisit(v, kind, LineOr(lines, 4), LineOr(lines, 5), lines.size());
+  ReadDropFileForVisit(v, kind, lines);
 }
 
 }  // namespace

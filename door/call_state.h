@@ -48,6 +48,10 @@ struct CallState {
   int16_t nodeNumber = 0;
   int16_t comPort = 0;
   int16_t irqLine = 0;
+  // DOOR32.SYS: the line's kind (0 local, 1 serial, 2 telnet) and the
+  // descriptor the BBS left open for it.
+  int16_t linkType = 0;
+  int32_t linkHandle = 0;
   std::string connectText;
   std::string lockedSpeed;
   int16_t errorCorrecting = 0;

@@ -1,10 +1,62 @@
-// Drop-file reading and writing for the visit (until the readers land, no kind is known).
+// Drop-file reading and writing for the visit, with the sysop's screens for a
+// drop file that is missing or cannot be read.
 #include "door/drop_file_io.h"
 
-namespace bourse::door {
+#include "door/clock_routines.h"
+#include "door/display.h"
+#include "door/dropfiles/drop_file_errors.h"
+#include "door/dropfiles/drop_file_kind.h"
+#include "door/dropfiles/drop_files.h"
+#include "door/error_trap.h"
 
-DropKind ChooseDropKind(const std::string&) { return DropKind::None; }
-void ReadDropFileForVisit(Visit&, DropKind, const std::string&, const std::string&, size_t) {}
-bool WriteDropFileForVisit(Visit& v) { return v.cs().dropFileKind != DropKind::None; }
+namespace bourse::door {
+namespace {
+
+// The drop file is missing: the sysop sees it, the error trap logs it.
+[[noreturn]] void CannotReadDropFile(Visit& v, const platform::Failure& f) {
+  platform::ScreenModel& m = v.model();
+  m.SetAttribute(0x07);
+  m.Clear();
+  LocalBell(v);
+  m.MoveCursor(19, 20);
+  m.SetAttribute(MakeAttribute(12, 0));
+  m.Write("Error reading System File!!");
+  m.SetAttribute(0x0F);
+  WaitSecondsOrKey(v, 3);
+  ErrorTrap(v, f.code(), f.line(), f.what());
+}
+
+[[noreturn]] void PcboardSysUnreadable(Visit& v) {
+  LocalBell(v);
+  v.screen().Write("\r\nError reading PCBOARD.SYS\r\n");
+  WaitSecondsOrKey(v, 4);
+  throw VisitEnded(0);
+}
+
+}  // namespace
+
+DropKind ChooseDropKind(const std::string& dropFilePath) {
+  return dropfiles::DropKindForPath(dropFilePath);
+}
+
+void ReadDropFileForVisit(Visit& v, DropKind kind, const std::vector<std::string>& cfgLines) {
+  try {
+    dropfiles::ReadDropFile(kind, cfgLines, v.Now(), v.cs(), v.saved());
+  } catch (const dropfiles::SilentEnd&) {
+    throw VisitEnded(0);
+  } catch (const dropfiles::PcboardSysTooShort&) {
+    PcboardSysUnreadable(v);
+  } catch (const platform::Failure& f) {
+    const bool locatedMissing =
+        (f.code() == platform::kFileNotFound || f.code() == platform::kInputPastEnd) &&
+        f.line() == dropfiles::CheckDropFileLocation(kind) && f.line() != 0;
+    if (locatedMissing) CannotReadDropFile(v, f);
+    throw;
+  }
+}
+
+bool WriteDropFileForVisit(Visit& v) {
+  return dropfiles::WriteDropFileBack(v.cs(), v.saved(), v.Now());
+}
 
 }  // namespace bourse::door

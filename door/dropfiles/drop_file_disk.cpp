@@ -1,0 +1,37 @@
+// The drop files on the disk: the source and sink of the read and the
+// write-back, the PCBDAT setting and the clock texts.
+#include "door/dropfiles/drop_files.h"
+#include "platform/files.h"
+#include "platform/os.h"
+
+namespace bourse::door::dropfiles {
+namespace {
+
+DropFileSource DiskSource() {
+  return DropFileSource{
+      [](const std::string& p) { return platform::FileExists(p); },
+      [](const std::string& p) { return platform::ReadFile(p); },
+      [](const std::string& p) { return platform::ReadLines(p); },
+  };
+}
+
+Moment MomentOf(const platform::LocalTime& now) {
+  return Moment{platform::TimeText(now), platform::DateText(now)};
+}
+
+}  // namespace
+
+void ReadDropFile(DropKind kind, const std::vector<std::string>& bourseCfgLines,
+                  const platform::LocalTime& now, CallState& cs, DropFileSaved& saved) {
+  DropReadSettings settings{bourseCfgLines, platform::Env("PCBDAT"), MomentOf(now)};
+  ReadDropFileFrom(DiskSource(), kind, settings, cs, saved);
+}
+
+bool WriteDropFileBack(const CallState& cs, const DropFileSaved& saved,
+                       const platform::LocalTime& now) {
+  DropFileSink sink{
+      [](const std::string& p, std::string_view bytes) { platform::ReplaceFile(p, bytes); }};
+  return WriteDropFileBackTo(sink, cs, saved, MomentOf(now));
+}
+
+}  // namespace bourse::door::dropfiles

@@ -1,0 +1,36 @@
+// The small text cuts the drop files are read and written with: 1-based
+// substrings that never run past the end, the minute of the day of an
+// hours:minutes text, path ends, and the clock texts a reader may need.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bourse::door::dropfiles {
+
+// The time text (14:05:09) and date text (12-20-2026) at the moment a drop
+// file is read or written.
+struct Moment {
+  std::string timeText;
+  std::string dateText;
+};
+
+// Up to len characters from the 1-based position pos; missing characters are empty.
+std::string Mid(std::string_view text, size_t pos, size_t len);
+std::string Left(std::string_view text, size_t len);
+std::string Right(std::string_view text, size_t len);
+// Numeric value of characters 1-2 times 60 plus that of characters 4-5.
+int16_t MinuteOfDay(std::string_view text);
+// The text with its last n characters replaced (the whole text when shorter).
+std::string ReplaceEnd(std::string_view text, size_t n, std::string_view with);
+// Position (1-based) of the first blank at or after the 1-based position from; 0 when none.
+size_t BlankFrom(std::string_view text, size_t from);
+// "Y" is yes (-1); everything else no (0).
+int16_t YesFlag(std::string_view text);
+// The part before the first blank, or the whole text.
+std::string FirstWord(std::string_view text);
+// A text cut or blank-padded to exactly n bytes.
+std::string Fixed(std::string_view text, size_t n);
+
+}  // namespace bourse::door::dropfiles

@@ -1,0 +1,80 @@
+// One play of the game: the records that live for a visit and the screens a
+// play moves through. Each screen draws itself, reads what it needs and
+// returns the next screen; the play loop runs them until the play ends.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "door/display.h"
+#include "door/visit.h"
+#include "game/data/data_files.h"
+#include "game/state.h"
+#include "platform/files.h"
+#include "platform/random.h"
+
+namespace bourse::game {
+
+enum class ScreenId {
+  StockReport,
+  Portfolio,
+  Help,
+  HighScores,
+  TradeScreen,
+  TradePrompt,
+  Sale,
+  Purchase,
+  TradeRefresh,
+  MarketDay,
+  News,
+  Bankrupt,
+  EndPlay,
+  Done,
+};
+
+struct Play {
+  explicit Play(door::Visit& visit) : v(visit) {}
+  door::Visit& v;
+  GameConfig config;
+  StockTable stocks;
+  GameState state;
+  HighScore high;
+  WeeklyBest weekly;
+  platform::AppendFileHandle log;
+  std::unique_ptr<platform::RandomSource> random;
+  // The last stock number typed at a sell or buy prompt.
+  int tradeStock = 0;
+};
+
+// Runs screens from first until one returns Done.
+void RunScreens(Play& play, ScreenId first);
+
+// The screens, each returning the next one.
+ScreenId StockReportScreen(Play& play);
+ScreenId PortfolioScreen(Play& play);
+ScreenId HelpScreen(Play& play);
+ScreenId HighScoreScreen(Play& play);
+ScreenId TradeScreen(Play& play);
+ScreenId TradePrompt(Play& play);
+ScreenId SaleScreen(Play& play);
+ScreenId PurchaseScreen(Play& play);
+ScreenId TradeRefresh(Play& play);
+ScreenId MarketDayScreen(Play& play);
+ScreenId NewsScreen(Play& play);
+ScreenId BankruptScreen(Play& play);
+ScreenId EndPlayScreen(Play& play);
+
+// The command prompt shared by the report, the portfolio and the trade screen:
+// reads keys until one is a command and returns its screen.
+enum class PromptKind { Ordinary, Trade };
+ScreenId CommandPrompt(Play& play, PromptKind kind);
+
+// Draws a text with Display: no blink, beep, line end, centring or case change.
+void Show(Play& play, std::string_view text, int fg, int row, int col, int bg = 0);
+// The shortest number text of a count.
+std::string CountText(Count value);
+// The colour of a change: 12 below 0, 15 at 0, 10 above.
+int ChangeColour(double value);
+
+}  // namespace bourse::game

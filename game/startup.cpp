@@ -1,0 +1,142 @@
+// Start-up and player entry.
+#include "game/startup.h"
+
+#include <chrono>
+
+#include "door/call_end.h"
+#include "door/call_start.h"
+#include "door/clock_routines.h"
+#include "door/display.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/screen_files.h"
+#include "game/play.h"
+#include "game/player_entry_rules.h"
+#include "platform/text.h"
+
+namespace bourse::game {
+namespace {
+
+void SetIdentity(door::CallState& cs) {
+  cs.productName = kProductName;
+  cs.versionText = kVersionText;
+  cs.baseName = kBaseName;
+  cs.keyboardTimeout = kKeyboardTimeout;
+}
+
+// Reads the game's files; one that does not hold its layout stops the visit
+// in order: the sysop sees what is wrong, the error log gets its line, and
+// the caller goes back to the board.
+void LoadGameFiles(Play& play) {
+  try {
+    play.config = ReadSysopCfg();
+    play.high = ReadHighScore();
+    play.weekly = ReadWeeklyBest();
+  } catch (const platform::Failure& f) {
+    door::ReportFailure(play.v, f.code(), f.line(), f.what());
+    door::EndCall(play.v, "Y");
+  }
+}
+
+void OpenLog(Play& play) {
+  play.log = platform::AppendFileHandle(kGameLog);
+  play.log.Append(LogSeparator() + "\r\n");
+  play.log.Append(play.v.cs().userName + " enter the game on " + play.v.DateText() + " at " +
+                  play.v.TimeText() + ".\r\n");
+}
+
+void SeedRandom(Play& play) {
+  const platform::LocalTime now = play.v.Now();
+  const uint64_t timeOfDay = static_cast<uint64_t>(platform::SecondsOfDay(now)) * 100 +
+                             static_cast<uint64_t>(now.hundredths);
+  play.random = std::make_unique<platform::Random>(platform::SeedFromEnvironmentOr(timeOfDay));
+}
+
+void CheckTerminal(Play& play) {
+  door::Visit& v = play.v;
+  door::CallState& cs = v.cs();
+  if (platform::Capitals(play.config.ansiCheck) == "N") {
+    cs.ansi = cs.colour = -1;
+    SeedRandom(play);
+    return;
+  }
+  door::ProbeAnsi(v);
+  if (cs.ansi != -1) {
+    door::ClrScr(v, 0);
+    door::Display(v, "This Door requires ANSI.SYS compatibility!",
+                  {.fg = 15, .row = 1, .col = 1, .newLine = true});
+    door::Display(v, "Returning you to the BBS", {.fg = 15, .row = 2, .col = 1, .newLine = true});
+    door::WaitSeconds(v, 3);
+    door::EndCall(v, "Y");
+  }
+  if (cs.colour != -1) {
+    door::Display(v, "You will need to be in Color Mode to use Bourselot!",
+                  {.fg = 15, .beep = true, .row = 10, .newLine = true, .centre = true});
+    door::Display(v, "Type Y to switch to Color or N to return to BBS [Y/n] > ",
+                  {.fg = 15, .row = 12, .centre = true});
+    door::InputLine(v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true,
+                        .echo = false});
+    if (platform::Capitals(v.inputText) == "N") door::EndCall(v, "Y");
+    cs.colour = -1;
+  }
+}
+
+void StartUp(Play& play) {
+  door::Visit& v = play.v;
+  SetIdentity(v.cs());
+  door::StartCall(v);
+  door::Display(v, "Loading.....", {.fg = 10, .row = 1, .col = 1});
+  play.state.startTime = v.TimeText();
+  LoadGameFiles(play);
+  if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = 1;
+  OpenLog(play);
+  CheckTerminal(play);
+  SeedRandom(play);
+}
+
+// Finds or enrols the caller, enforces the day's allowance and saves the
+// player file at once, under the game directory's lock.
+EntryResult EnterTheCaller(Play& play) {
+  door::CarrierHold hold(play.v);
+  platform::DirectoryLock lock;
+  std::vector<PlayerRecord> players = ReadPlayers();
+  EntryResult entry = EnterPlayer(players, StorableName(play.v.cs().userName), play.v.DateText(),
+                                  play.config.timesPerDay, play.config.startingMoney);
+  if (entry.allowed) WritePlayers(players);
+  play.state.playerCount = static_cast<Count>(players.size());
+  return entry;
+}
+
+void PlayerEntry(Play& play) {
+  door::Visit& v = play.v;
+  door::ClrScr(v, 0);
+  EntryResult entry = EnterTheCaller(play);
+  v.CheckCarrier();
+  if (!entry.allowed) {
+    door::ClrScr(v, 0);
+    door::ShowFile(v, "bx006.dat");
+    door::PressEnter(v);
+    door::ClrScr(v, 0);
+    door::EndCall(v, "Y");
+  }
+  door::ClrScr(v, 0);
+  door::ClrScr(v, 0);
+  door::ShowFile(v, "bx001.dat");
+  Show(play, v.cs().versionText, 15, 3, 56);
+  Show(play, CountText(entry.playsLeft), 15, 12, 69);
+  door::PressEnter(v);
+  door::ClrScr(v, 0);
+  play.state.playsLeft = entry.playsLeft;
+  SetUpMarket(play.config, entry.visitCash, play.stocks, play.state);
+}
+
+}  // namespace
+
+void PlayVisit(door::Visit& v) {
+  Play play(v);
+  StartUp(play);
+  PlayerEntry(play);
+  RunScreens(play, ScreenId::StockReport);
+}
+
+}  // namespace bourse::game

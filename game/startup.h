@@ -1,0 +1,17 @@
+// Start-up of a visit: the game's identity, call start, the game's files, the
+// log's arrival lines, the terminal check, player entry, and then the play.
+#pragma once
+
+#include "door/visit.h"
+
+namespace bourse::game {
+
+inline constexpr const char* kProductName = "Bourselot!";
+inline constexpr const char* kVersionText = " v3.00";
+inline constexpr const char* kBaseName = "BOURSE";
+inline constexpr int kKeyboardTimeout = 240;
+
+// Runs the whole visit; every way out unwinds as door::VisitEnded.
+void PlayVisit(door::Visit& v);
+
+}  // namespace bourse::game

@@ -1,0 +1,211 @@
+// The top-ten list file and its two bulletins.
+#include "game/top_ten.h"
+
+#include <algorithm>
+
+#include "game/data/data_files.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace bourse::game {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kNoName = "NO NAME";
+constexpr size_t kRuleLength = 79;
+constexpr char kDoubleRule = static_cast<char>(205);  // the PC's double horizontal line
+constexpr size_t kScoreColumn = 57;                   // plain bulletin, from 1
+constexpr size_t kScoreWidth = 10;
+constexpr const char* kTitleColour = "\x1b[1;37;40m";
+constexpr const char* kDateColour = "\x1b[1;32;40m";
+constexpr const char* kRuleColour = "\x1b[1;33;40m";
+constexpr const char* kLeaderColour = "\x1b[1;31;40m";
+constexpr const char* kEntryColour = "\x1b[1;36;40m";
+
+std::string DefaultBulletinName(std::string_view baseName) {
+  return platform::Trim(baseName) + ".BLT";
+}
+
+TopTenEntry ParseEntry(std::string_view line) {
+  size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return TopTenEntry{0, ""};
+  return TopTenEntry{platform::ToInt32(platform::NumericValue(line.substr(0, comma))),
+                     std::string(line.substr(comma + 1))};
+}
+
+// The score as the list file prints a number: a blank or a minus sign, the
+// digits, one blank.
+std::string PrintedScore(int32_t score) {
+  std::string digits = std::to_string(score);
+  return (score < 0 ? digits : " " + digits) + " ";
+}
+
+std::string RightAligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// " 1. Name" .. " 10. Name", cut so that it ends before the score field.
+std::string EntryText(size_t number, const TopTenEntry& e) {
+  std::string text(" ");
+  text.append(std::to_string(number)).append(". ").append(StorableName(e.name));
+  size_t room = number < 10 ? 46 : 47;
+  return text.substr(0, std::min(text.size(), room));
+}
+
+size_t Pad(size_t length) {
+  return length < 80 ? (80 - length) / 2 : 0;
+}
+
+std::string Title(std::string_view productName) {
+  return std::string(productName) + " Top Ten Scores";
+}
+
+std::string DateLine(std::string_view date, std::string_view time) {
+  return "Last updated on " + std::string(date) + " at " + std::string(time.substr(0, 5));
+}
+
+std::string Forward(size_t n) {
+  return "\x1b[" + std::to_string(n) + "C";
+}
+
+std::string DoubleRule() {
+  return kRuleColour + std::string(kRuleLength, kDoubleRule) + kCrLf;
+}
+
+}  // namespace
+
+std::string TopTenFileName(std::string_view baseName) {
+  return platform::Trim(baseName) + ".BUL";
+}
+
+std::string FreshTopTenFile(std::string_view baseName) {
+  std::string out = DefaultBulletinName(baseName) + kCrLf;
+  for (int i = 0; i < 10; ++i) out += std::string("0,") + kNoName + kCrLf;
+  return out;
+}
+
+TopTenList ParseTopTen(std::string_view content, std::string_view baseName) {
+  std::vector<std::string> lines = platform::SplitLines(content);
+  TopTenList list;
+  list.bulletinName = lines.empty() ? "" : lines[0];
+  if (platform::Trim(list.bulletinName).empty()) list.bulletinName = DefaultBulletinName(baseName);
+  for (size_t e = 0; e < list.entries.size(); ++e) {
+    list.entries[e] = e + 1 < lines.size() ? ParseEntry(lines[e + 1]) : TopTenEntry{0, ""};
+  }
+  return list;
+}
+
+TopTenList LoadTopTen(std::string_view baseName) {
+  std::string fileName = TopTenFileName(baseName);
+  long long size = platform::FileSize(fileName);
+  if (size >= 0 && size < 10) {
+    platform::RemoveFile(fileName);
+    size = -1;
+  }
+  if (size < 0) platform::ReplaceFile(fileName, FreshTopTenFile(baseName));
+  return ParseTopTen(platform::ReadFile(fileName), baseName);
+}
+
+void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
+                  const std::function<std::string(std::string)>& nameCase) {
+  std::string key = platform::Capitals(StorableName(userName));
+  auto found = std::find_if(list.entries.begin(), list.entries.end(), [&](const TopTenEntry& e) {
+    return platform::Capitals(e.name) == key;
+  });
+  if (found != list.entries.end()) {
+    found->score = score;
+  } else if (list.entries.back().score < score) {
+    list.entries.back() = TopTenEntry{score, StorableName(nameCase(userName))};
+  }
+  SortTopTen(list);
+}
+
+void SortTopTen(TopTenList& list) {
+  auto& e = list.entries;
+  size_t i = 0;
+  while (i + 1 < e.size()) {
+    if (e[i + 1].score > e[i].score) {
+      std::swap(e[i], e[i + 1]);
+      i = 0;  // start the scan again from the top
+    } else {
+      ++i;
+    }
+  }
+}
+
+std::string ColourBulletinName(std::string_view bulletinName) {
+  size_t slash = bulletinName.rfind('\\');
+  size_t split = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string dir(bulletinName.substr(0, split));
+  std::string file(bulletinName.substr(split));
+  size_t dot = file.find('.');
+  if (dot == std::string::npos) {
+    return dir + (file.size() < 8 ? file : file.substr(0, 7)) + "G";
+  }
+  size_t keep = dot + 1 == 9 ? 7 : dot;
+  return dir + file.substr(0, keep) + "G" + file.substr(dot);
+}
+
+std::string FormatListFile(const TopTenList& list) {
+  std::string out = list.bulletinName + kCrLf;
+  for (const TopTenEntry& e : list.entries) {
+    out += PrintedScore(e.score) + "," + StorableName(e.name) + kCrLf;
+  }
+  return out;
+}
+
+std::string FormatPlainBulletin(const TopTenList& list, std::string_view productName,
+                                std::string_view date, std::string_view time) {
+  std::string title = Title(productName);
+  std::string dateLine = DateLine(date, time);
+  std::string rule = std::string(kRuleLength, '=') + kCrLf;
+  std::string out = std::string(Pad(title.size()), ' ') + title + kCrLf;
+  out += std::string(Pad(dateLine.size()), ' ') + dateLine + kCrLf;
+  out += rule;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    size_t number = i + 1;
+    std::string line = std::string(number < 10 ? 10 : 9, ' ') + EntryText(number, list.entries[i]);
+    line.resize(kScoreColumn - 1, ' ');
+    line += RightAligned(std::to_string(list.entries[i].score), kScoreWidth);
+    out += line + kCrLf;
+  }
+  return out + rule;
+}
+
+std::string FormatColourBulletin(const TopTenList& list, std::string_view productName,
+                                 std::string_view date, std::string_view time) {
+  std::string title = Title(productName);
+  std::string dateLine = DateLine(date, time);
+  std::string out = kTitleColour + Forward(Pad(title.size())) + title + kCrLf;
+  out += kDateColour + Forward(Pad(dateLine.size())) + dateLine + kCrLf;
+  out += DoubleRule();
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    size_t number = i + 1;
+    std::string colour = number == 1 ? kLeaderColour : kEntryColour;
+    std::string text = EntryText(number, list.entries[i]);
+    size_t gap = (number < 10 ? 49 : 50) - text.size();
+    out += colour + Forward(number < 10 ? 11 : 10) + text;
+    out += colour + Forward(gap) + RightAligned(std::to_string(list.entries[i].score), kScoreWidth);
+    out += kCrLf;
+  }
+  return out + DoubleRule();
+}
+
+void WriteTopTen(std::string_view listFileName, const TopTenList& list,
+                 std::string_view productName, std::string_view date, std::string_view time) {
+  platform::ReplaceFile(list.bulletinName, FormatPlainBulletin(list, productName, date, time));
+  platform::ReplaceFile(listFileName, FormatListFile(list));
+  platform::ReplaceFile(ColourBulletinName(list.bulletinName),
+                        FormatColourBulletin(list, productName, date, time));
+}
+
+void RecordTopTenScore(std::string_view baseName, int32_t score, const std::string& userName,
+                       const std::function<std::string(std::string)>& nameCase,
+                       std::string_view productName, std::string_view date, std::string_view time) {
+  TopTenList list = LoadTopTen(baseName);
+  UpdateTopTen(list, score, userName, nameCase);
+  WriteTopTen(TopTenFileName(baseName), list, productName, date, time);
+}
+
+}  // namespace bourse::game

@@ -1,0 +1,72 @@
+// The weekly top-ten list: its list file (BOURSE.BUL), loading, updating
+// and sorting it, and the plain and colour bulletins written beside it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace bourse::game {
+
+struct TopTenEntry {
+  int32_t score = 0;  // whole dollars
+  std::string name;
+};
+
+struct TopTenList {
+  std::string bulletinName;  // the plain bulletin's file name, first line of the list file
+  std::array<TopTenEntry, 10> entries;
+};
+
+// baseName with its blanks trimmed + ".BUL".
+std::string TopTenFileName(std::string_view baseName);
+
+// The list file of a new week: baseName + ".BLT", then ten "0,NO NAME".
+std::string FreshTopTenFile(std::string_view baseName);
+
+// Reads a list file's content: the first line is the bulletin name; each of
+// the next ten lines holding a comma gives the rounded number before its
+// first comma as the score and the text after it as the name. A line
+// without a comma, or one missing, gives score 0 and an empty name. An empty
+// first line reads as the default bulletin name baseName + ".BLT".
+TopTenList ParseTopTen(std::string_view content, std::string_view baseName);
+
+// Loads the list file of baseName, first deleting one shorter than 10 bytes
+// (a damaged list) and creating a missing one fresh.
+TopTenList LoadTopTen(std::string_view baseName);
+
+// Puts a play's score into the list. A caller already on it (names compared
+// in capitals) gets the new score, higher or lower; otherwise the caller
+// takes entry 10 when its score is lower, with the name made by nameCase.
+// Then the list is sorted. A double quote in a name is kept as an apostrophe.
+void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
+                  const std::function<std::string(std::string)>& nameCase);
+
+// Highest score first; entries with equal scores keep their order.
+void SortTopTen(TopTenList& list);
+
+// The colour bulletin's name: a "G" added to the file name part of the
+// plain bulletin's name (BOURSE.BLT gives BOURSEG.BLT).
+std::string ColourBulletinName(std::string_view bulletinName);
+
+// The exact bytes of the three files; date is the date text and time the
+// time of day text (only its hours and minutes are shown).
+std::string FormatListFile(const TopTenList& list);
+std::string FormatPlainBulletin(const TopTenList& list, std::string_view productName,
+                                std::string_view date, std::string_view time);
+std::string FormatColourBulletin(const TopTenList& list, std::string_view productName,
+                                 std::string_view date, std::string_view time);
+
+// Replaces the plain bulletin, the list file and the colour bulletin, in
+// that order.
+void WriteTopTen(std::string_view listFileName, const TopTenList& list,
+                 std::string_view productName, std::string_view date, std::string_view time);
+
+// Load, update and write in one: what the end of play does with its score.
+void RecordTopTenScore(std::string_view baseName, int32_t score, const std::string& userName,
+                       const std::function<std::string(std::string)>& nameCase,
+                       std::string_view productName, std::string_view date, std::string_view time);
+
+}  // namespace bourse::game

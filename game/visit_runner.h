@@ -1,0 +1,11 @@
+// A visit to the game from start to return: start-up, the play, the end.
+#pragma once
+
+#include "door/visit.h"
+
+namespace bourse::game {
+
+// Runs the visit and returns the process's exit code (always 0 for a visit).
+int RunVisit(door::Visit& v);
+
+}  // namespace bourse::game

@@ -1,0 +1,62 @@
+// The weekly maintenance run.
+#include "tools/maintenance.h"
+
+#include "game/data/records.h"
+#include "platform/files.h"
+#include "tools/game_files.h"
+
+namespace bourse::tools {
+
+namespace {
+
+constexpr int kMonday = 1;
+
+// The record lines that stand in for a missing list's header and entry 1.
+constexpr const char* kNoListHeader = "\"Nothing\"";
+constexpr const char* kNoListLeader = "0,\"Nobody\"";
+
+void StartNewWeek(ToolConsole& console, const platform::LocalTime& now) {
+  const std::string today = platform::DateText(now);
+  console.PrintLine("New Week!!!  Resetting Bourselot!");
+  // The list is read before anything is written, so a list that cannot be
+  // read leaves the old week whole.
+  std::vector<std::string> list;
+  if (platform::FileExists(kTopTenList)) list = platform::ReadLines(kTopTenList);
+  const game::WeeklyBest leader = WeekLeader(list);
+  game::WritePlayers({game::PlaceholderPlayer(today)});
+  AppendLogGroup(game::LogResetLine(today, platform::TimeText(now)));
+  game::WriteWeeklyBest(leader);
+  RemoveAllSpellings(kTopTenList);
+  console.PrintLine("Reset Complete!");
+}
+
+}  // namespace
+
+game::WeeklyBest WeekLeader(const std::vector<std::string>& listLines) {
+  std::vector<std::string> lines = listLines;
+  lines.push_back(kNoListHeader);
+  lines.push_back(kNoListLeader);
+  game::RecordReader second(lines[1]);
+  game::WeeklyBest best;
+  // A score that is no number reads as 0, as the list's own reader takes it.
+  best.amount = game::Money::FromNumberText(second.Text());
+  best.name = second.AtEnd() ? std::string() : game::StorableName(second.Text());
+  return best;
+}
+
+int RunMaintenance(ToolConsole& console, const platform::Clock& clock) {
+  console.SetColour(12);
+  console.PrintLine("Bourselot Maintenance Program v1.20");
+  console.SetColour(10);
+  console.PrintLine("Checking to see if it's Monday.....");
+  platform::DirectoryLock lock;
+  const platform::LocalTime now = clock.Now();
+  if (platform::DayOfWeek(now.year, now.month, now.day) != kMonday) {
+    AppendLogGroup("Bourselot -- Maintenance Check --");
+    return 0;
+  }
+  StartNewWeek(console, now);
+  return 0;
+}
+
+}  // namespace bourse::tools
