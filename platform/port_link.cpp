@@ -105,8 +105,7 @@ PortLink::PortLink(PollWaiter& waiter, LineSettings settings)
     : waiter_(waiter), settings_(std::move(settings)) {}
 
 PortLink::~PortLink() {
-  ClosePort();
-  line_.reset();
+  if (line_) line_->ClosePort();
 }
 
 void PortLink::UseDescriptor(int fd) {

@@ -64,6 +64,8 @@ class HangupSignal {
 // name for the port and forwards every operation to it; port 0 opens
 // nothing. While a line is open and its carrier holds, its descriptor is
 // watched by the waiter. Bytes above 127 go out as UTF-8 when callerUtf8 is set.
+// ClosePort gives the descriptor back to the waiter; the destructor only
+// closes the line and never touches the waiter, which may be gone first.
 class PortLink final : public Link {
  public:
   PortLink(PollWaiter& waiter, LineSettings settings);
@@ -72,7 +74,7 @@ class PortLink final : public Link {
   PortLink& operator=(const PortLink&) = delete;
 
   // Every port then means this inherited descriptor (the handle a DOOR32.SYS gives).
-  void UseDescriptor(int fd);
+  void UseDescriptor(int fd) override;
 
   void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flow) override;
   void ClosePort() override;
