@@ -11,6 +11,7 @@
 #include "game/visit_runner.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/port_link.h"
 #include "platform/terminal.h"
 #include "platform/waiter.h"
 #include "tools/tools.h"
@@ -33,7 +34,10 @@ bourse::door::VisitParts RealParts(std::vector<std::string> args) {
   bourse::door::VisitParts parts;
   auto clock = std::make_unique<bourse::platform::SystemClock>();
   auto waiter = std::make_unique<bourse::platform::PollWaiter>(*clock);
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  // A caller on standard I/O owns them: the sysop's screen then lives in memory only.
+  auto lines = bourse::platform::LineSettingsFromEnvironment();
+  const bool callerOnStdio = bourse::platform::CallerOnStandardIo(lines);
+  if (!callerOnStdio && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     if (auto terminal = bourse::platform::RawTerminal::Open(STDIN_FILENO)) {
       parts.terminal.emplace(std::move(*terminal));
     }
@@ -45,6 +49,7 @@ bourse::door::VisitParts RealParts(std::vector<std::string> args) {
         std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO,
                                                      bourse::platform::LocaleIsUtf8()));
   }
+  parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, std::move(lines));
   parts.clock = std::move(clock);
   parts.waiter = std::move(waiter);
   parts.args = std::move(args);

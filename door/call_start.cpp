@@ -130,6 +130,10 @@ void StartCall(Visit& v) {
   cs.localOnly = cs.connectText == "LOCAL" ? 1 : 0;
   ClrScr(v, 0);
   if (cs.localOnly == 1) return;
+  if (cs.linkType != 0) {  // DOOR32.SYS: the descriptor the BBS left open is the line
+    v.link().UseDescriptor(cs.linkHandle);
+    if (cs.comPort == 0) cs.comPort = 1;
+  }
   v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
   v.carrierArmed = true;
 }

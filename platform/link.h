@@ -33,6 +33,9 @@ class Link {
   // Takes in what the line has received so far into the link's own buffer,
   // so that a wait does not wake again for bytes already seen.
   virtual void Pump() {}
+  // From now on every port means this descriptor, which the BBS left open for
+  // the line (the handle of a DOOR32.SYS). Links without a choice ignore it.
+  virtual void UseDescriptor(int /*fd*/) {}
 };
 
 // A link with nothing behind it: the local visit's line. Sends nothing,

@@ -1,0 +1,102 @@
+// Moving bytes through the caller's line without ever blocking in a read or a
+// write: waits happen in poll(), with a timeout, so a dead line is noticed.
+#include "platform/line_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace bourse::platform {
+namespace {
+
+// How long a blocked write waits before it looks at the carrier again.
+constexpr int kWriteCheckMillis = 1000;
+
+bool TryAgain(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK;
+}
+
+}  // namespace
+
+void ReceiveBuffer::Push(uint8_t byte) {
+  if (full()) return;
+  ring_[(head_ + count_) % kReceiveCapacity] = byte;
+  ++count_;
+}
+
+uint8_t ReceiveBuffer::Take() {
+  uint8_t byte = ring_[head_];
+  head_ = (head_ + 1) % kReceiveCapacity;
+  --count_;
+  return byte;
+}
+
+NonBlockingMode::NonBlockingMode(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if ((flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  fd_ = fd;
+  savedFlags_ = flags;
+}
+
+NonBlockingMode::NonBlockingMode(NonBlockingMode&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), savedFlags_(std::exchange(other.savedFlags_, -1)) {}
+
+NonBlockingMode& NonBlockingMode::operator=(NonBlockingMode&& other) noexcept {
+  if (this != &other) {
+    Restore();
+    fd_ = std::exchange(other.fd_, -1);
+    savedFlags_ = std::exchange(other.savedFlags_, -1);
+  }
+  return *this;
+}
+
+void NonBlockingMode::Restore() {
+  if (fd_ >= 0 && (savedFlags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, savedFlags_);
+  fd_ = -1;
+}
+
+ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t n = read(fd, into, capacity);
+    if (n > 0) {
+      got = static_cast<size_t>(n);
+      return ReadResult::Data;
+    }
+    if (n == 0) return ReadResult::HungUp;
+    if (errno == EINTR) continue;
+    return TryAgain(errno) ? ReadResult::Nothing : ReadResult::HungUp;
+  }
+}
+
+bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost) {
+  while (!bytes.empty()) {
+    if (lost && lost()) return false;
+    ssize_t n = socket ? send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                       : write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || !TryAgain(errno)) return false;  // EPIPE, ECONNRESET, EIO: the caller is gone
+    pollfd p{fd, POLLOUT, 0};
+    int r = poll(&p, 1, kWriteCheckMillis);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+  }
+  return true;
+}
+
+bool IsSocket(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+}  // namespace bourse::platform

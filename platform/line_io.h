@@ -1,0 +1,69 @@
+// What the caller's lines share: the bounded receive buffer, the descriptor's
+// non-blocking mode owner, and moving bytes through a non-blocking descriptor
+// with "nothing now" told apart from a hang-up.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace bourse::platform {
+
+// Bytes received from the caller and not yet read. Holds at most
+// kReceiveCapacity bytes; what arrives beyond that is dropped, as a UART
+// overruns when nobody reads it.
+class ReceiveBuffer {
+ public:
+  static constexpr size_t kReceiveCapacity = 4096;
+  void Push(uint8_t byte);
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+  bool full() const { return count_ == kReceiveCapacity; }
+  // The oldest byte; the buffer must not be empty.
+  uint8_t Take();
+  void Clear() { head_ = count_ = 0; }
+
+ private:
+  std::array<uint8_t, kReceiveCapacity> ring_{};
+  size_t head_ = 0;
+  size_t count_ = 0;
+};
+
+// Puts a descriptor into non-blocking mode for its lifetime and gives it its
+// own flags back when it goes. Move-only.
+class NonBlockingMode {
+ public:
+  NonBlockingMode() = default;
+  explicit NonBlockingMode(int fd);
+  NonBlockingMode(NonBlockingMode&& other) noexcept;
+  NonBlockingMode& operator=(NonBlockingMode&& other) noexcept;
+  NonBlockingMode(const NonBlockingMode&) = delete;
+  NonBlockingMode& operator=(const NonBlockingMode&) = delete;
+  ~NonBlockingMode() { Restore(); }
+
+ private:
+  void Restore();
+  int fd_ = -1;
+  int savedFlags_ = -1;
+};
+
+enum class ReadResult { Data, Nothing, HungUp };
+
+// One read of at most `capacity` bytes from a non-blocking descriptor. Data:
+// `got` bytes were read. Nothing: none there now. HungUp: end of file or an
+// error other than "try again" (EIO, ECONNRESET, ...). Retries on EINTR.
+ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got);
+
+// Writes every byte to a non-blocking descriptor, waiting in poll() on
+// POLLOUT while it can take no more. Between waits (at least every second,
+// and after every signal) `lost` is asked whether the carrier went; the write
+// stops early when it did or when the descriptor hangs up. Sockets are
+// written with MSG_NOSIGNAL. True when everything went out.
+bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost);
+
+// True when fd is an open socket.
+bool IsSocket(int fd);
+
+}  // namespace bourse::platform

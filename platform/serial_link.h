@@ -1,0 +1,60 @@
+// The caller's line on a terminal device (a serial port with a modem, a USB
+// adapter, or a pty): opened without becoming the controlling terminal and
+// without waiting for carrier, raw 8N1, and released with DTR as it was so
+// the BBS keeps the caller. Carrier is the DCD line where the device has
+// modem lines, and a hang-up of the device where it has none.
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/fd.h"
+#include "platform/line_io.h"
+#include "platform/link.h"
+
+namespace bourse::platform {
+
+class DcdWatcher;
+
+class SerialLink final : public Link {
+ public:
+  // `externalLoss`, when given, tells of a carrier loss seen elsewhere (a hang-up signal).
+  explicit SerialLink(std::string path, std::function<bool()> externalLoss = {});
+  ~SerialLink() override;
+  SerialLink(const SerialLink&) = delete;
+  SerialLink& operator=(const SerialLink&) = delete;
+
+  // Opens the device (again, after a ClosePort, with the same settings).
+  // Throws Failure when the device cannot be opened or is no terminal.
+  void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flow) override;
+  void ClosePort() override;
+  void FlushInput() override;
+  bool CharWaiting() override;
+  int ReadChar() override;
+  void SendText(std::string_view bytes) override;
+  bool CarrierGone() override;
+  bool CarrierLostPending() const override { return lost_.load(); }
+  int PollFd() const override { return lost_.load() ? -1 : fd_.get(); }
+  void Pump() override;
+
+  bool HasModemLines() const { return modemLines_; }
+
+ private:
+  void Configure(int32_t speed, int flow);
+  bool Lost() const;
+
+  std::string path_;
+  std::function<bool()> externalLoss_;
+  UniqueFd fd_;
+  termios saved_{};
+  bool modemLines_ = false;
+  std::atomic<bool> lost_{false};
+  std::unique_ptr<DcdWatcher> watcher_;
+  ReceiveBuffer received_;
+};
+
+}  // namespace bourse::platform

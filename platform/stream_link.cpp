@@ -1,0 +1,181 @@
+// Standard I/O and inherited sockets as the caller's line: non-blocking reads
+// into a bounded buffer, telnet on sockets, the CR rule, and end of file,
+// hang-up or a broken pipe taken as the carrier gone.
+#include "platform/stream_link.h"
+
+#include <utility>
+
+namespace bourse::platform {
+namespace {
+
+constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251;
+constexpr uint8_t kSb = 250, kSe = 240;
+constexpr uint8_t kEcho = 1, kSuppressGoAhead = 3;
+constexpr uint8_t kCr = 13, kLf = 10, kNul = 0;
+
+// At most this many bytes are read in one Pump; the rest waits for the next.
+constexpr size_t kPumpLimit = 4 * ReceiveBuffer::kReceiveCapacity;
+
+std::string Command(uint8_t verb, uint8_t option) {
+  return std::string{static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(option)};
+}
+
+}  // namespace
+
+const std::string TelnetReceiver::kOpening =
+    Command(kWill, kEcho) + Command(kWill, kSuppressGoAhead);
+
+bool TelnetReceiver::Feed(uint8_t byte, uint8_t& data) {
+  switch (state_) {
+    case State::Data:
+      if (byte == kIac) {
+        state_ = State::Command;
+        return false;
+      }
+      data = byte;
+      return true;
+    case State::Command:
+      state_ = State::Data;
+      if (byte == kIac) {
+        data = kIac;
+        return true;
+      }
+      if (byte >= kWill) {
+        verb_ = byte;
+        state_ = State::Option;
+      } else if (byte == kSb) {
+        state_ = State::Sub;
+      }
+      return false;  // other commands (NOP, GA, AYT, ...) mean nothing to a door
+    case State::Option:
+      state_ = State::Data;
+      Answer(verb_, byte);
+      return false;
+    case State::Sub:
+      if (byte == kIac) state_ = State::SubCommand;
+      return false;
+    case State::SubCommand:
+      state_ = byte == kSe ? State::Data : State::Sub;
+      return false;
+  }
+  return false;
+}
+
+// The door does ECHO and SUPPRESS-GO-AHEAD (announced at open) and nothing
+// else; of the caller's options it wants SUPPRESS-GO-AHEAD only. Each request
+// is answered once, so two sides can never loop.
+void TelnetReceiver::Answer(uint8_t verb, uint8_t option) {
+  if (verb == kDo) {
+    if (option == kEcho || option == kSuppressGoAhead || answeredWill_[option]) return;
+    answeredWill_[option] = true;
+    replies_ += Command(kWont, option);
+  } else if (verb == kWill) {
+    if (answeredDo_[option]) return;
+    answeredDo_[option] = true;
+    replies_ += Command(option == kSuppressGoAhead ? kDo : kDont, option);
+  }
+}
+
+std::string TelnetReceiver::TakeReplies() {
+  return std::exchange(replies_, {});
+}
+
+std::string TelnetEscape(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    out += c;
+    if (static_cast<uint8_t>(c) == kIac) out += c;
+  }
+  return out;
+}
+
+StreamLink::StreamLink(int inFd, int outFd, bool telnet, std::function<bool()> externalLoss)
+    : inFd_(inFd),
+      outFd_(outFd),
+      telnet_(telnet),
+      outSocket_(IsSocket(outFd)),
+      externalLoss_(std::move(externalLoss)) {}
+
+void StreamLink::OpenPort(int port, int, int, int, int32_t, int) {
+  if (port == 0) return;
+  if (!open_ && !announced_) {
+    inMode_ = NonBlockingMode(inFd_);
+    if (outFd_ != inFd_) outMode_ = NonBlockingMode(outFd_);
+  }
+  open_ = true;
+  if (telnet_ && !announced_) Send(TelnetReceiver::kOpening);
+  announced_ = true;
+  Pump();
+}
+
+void StreamLink::ClosePort() {
+  Pump();
+  open_ = false;
+}
+
+void StreamLink::FlushInput() {
+  Pump();
+  received_.Clear();
+}
+
+bool StreamLink::CharWaiting() {
+  if (!open_) return false;
+  Pump();
+  return !lost_ && !received_.empty();
+}
+
+int StreamLink::ReadChar() {
+  if (!open_) return 0;
+  if (received_.empty()) Pump();
+  return received_.empty() ? 0 : received_.Take();
+}
+
+void StreamLink::SendText(std::string_view bytes) {
+  if (!open_ || Lost()) {
+    if (open_) lost_ = true;
+    return;
+  }
+  Send(telnet_ ? TelnetEscape(bytes) : std::string(bytes));
+}
+
+bool StreamLink::CarrierGone() {
+  if (!open_) return false;
+  Pump();
+  return lost_;
+}
+
+void StreamLink::Pump() {
+  if (lost_ || !announced_) return;
+  if (externalLoss_ && externalLoss_()) {
+    lost_ = true;
+    return;
+  }
+  uint8_t chunk[1024];
+  for (size_t total = 0; total < kPumpLimit;) {
+    size_t got = 0;
+    ReadResult r = ReadSome(inFd_, chunk, sizeof chunk, got);
+    if (r == ReadResult::HungUp) lost_ = true;
+    if (r != ReadResult::Data) break;
+    for (size_t i = 0; i < got; ++i) Take(chunk[i]);
+    total += got;
+  }
+  if (telnet_ && !lost_) {
+    std::string replies = receiver_.TakeReplies();
+    if (!replies.empty()) Send(replies);
+  }
+}
+
+// One byte from the line: telnet first, then CR LF and CR NUL become CR.
+void StreamLink::Take(uint8_t byte) {
+  if (telnet_ && !receiver_.Feed(byte, byte)) return;
+  bool follows = afterCr_ && (byte == kLf || byte == kNul);
+  afterCr_ = byte == kCr;
+  if (!follows) received_.Push(byte);
+}
+
+void StreamLink::Send(std::string_view raw) {
+  if (!WriteAll(outFd_, outSocket_, raw, [this] { return Lost(); })) lost_ = true;
+}
+
+}  // namespace bourse::platform

@@ -1,0 +1,87 @@
+// The caller's line as a byte stream the BBS hands over: standard input and
+// output, or an inherited socket. On a socket the door speaks telnet: the
+// caller's negotiation never reaches the door, and a 255 byte in the output
+// goes out doubled. CR LF and CR NUL from the caller arrive as one CR.
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/line_io.h"
+#include "platform/link.h"
+
+namespace bourse::platform {
+
+// The caller's side of telnet, as far as a door needs it: a byte-at-a-time
+// state machine that passes data on, consumes commands, options and
+// subnegotiations (whose contents it skips, so nothing accumulates), and
+// queues the answers to the caller's requests.
+class TelnetReceiver {
+ public:
+  // The announcement a door makes at open: it echoes and needs no go-ahead.
+  static const std::string kOpening;
+
+  // Feeds one received byte; true (with `data` set) when it is the caller's data.
+  bool Feed(uint8_t byte, uint8_t& data);
+  // Answers waiting to be sent (taken and cleared).
+  std::string TakeReplies();
+
+ private:
+  enum class State { Data, Command, Option, Sub, SubCommand };
+  void Answer(uint8_t verb, uint8_t option);
+
+  State state_ = State::Data;
+  uint8_t verb_ = 0;
+  std::bitset<256> answeredDo_;    // options the caller offered (WILL) and we answered
+  std::bitset<256> answeredWill_;  // options the caller asked for (DO) and we answered
+  std::string replies_;
+};
+
+// Doubles every 255 byte, as telnet requires of data.
+std::string TelnetEscape(std::string_view bytes);
+
+class StreamLink final : public Link {
+ public:
+  // Reads from inFd and writes to outFd (the same descriptor for a socket).
+  // The descriptors belong to the BBS: the link never closes them, only puts
+  // them into non-blocking mode while it uses them. `externalLoss`, when
+  // given, tells of a carrier loss seen elsewhere (a hang-up signal).
+  StreamLink(int inFd, int outFd, bool telnet, std::function<bool()> externalLoss = {});
+
+  // The first opening announces the telnet options; every opening and
+  // closing only tests the carrier.
+  void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flow) override;
+  void ClosePort() override;
+  void FlushInput() override;
+  bool CharWaiting() override;
+  int ReadChar() override;
+  void SendText(std::string_view bytes) override;
+  bool CarrierGone() override;
+  bool CarrierLostPending() const override { return lost_; }
+  int PollFd() const override { return lost_ ? -1 : inFd_; }
+  void Pump() override;
+
+ private:
+  void Take(uint8_t byte);
+  void Send(std::string_view raw);
+  bool Lost() const { return lost_ || (externalLoss_ && externalLoss_()); }
+
+  int inFd_;
+  int outFd_;
+  bool telnet_;
+  bool outSocket_;
+  std::function<bool()> externalLoss_;
+  NonBlockingMode inMode_;
+  NonBlockingMode outMode_;
+  bool open_ = false;
+  bool announced_ = false;
+  bool afterCr_ = false;
+  bool lost_ = false;
+  TelnetReceiver receiver_;
+  ReceiveBuffer received_;
+};
+
+}  // namespace bourse::platform

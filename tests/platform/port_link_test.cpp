@@ -1,0 +1,164 @@
+#include "platform/port_link.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/failure.h"
+#include "tests/platform/line_fixtures.h"
+
+namespace bourse::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+const std::string kOpening = "\xff\xfb\x01\xff\xfb\x03";
+
+LineSettings With(int port, std::string setting) {
+  LineSettings s;
+  s.com[port - 1] = std::move(setting);
+  return s;
+}
+
+TEST(ChooseLine, TheSettingOrTheUsualDevice) {
+  struct Case {
+    LineSettings settings;
+    int port;
+    LineChoice::Kind kind;
+    std::string path;
+    int fd;
+  };
+  const Case cases[] = {
+      {{}, 1, LineChoice::Kind::Device, "/dev/ttyS0", -1},
+      {{}, 4, LineChoice::Kind::Device, "/dev/ttyS3", -1},
+      {With(2, "/dev/ttyUSB0"), 2, LineChoice::Kind::Device, "/dev/ttyUSB0", -1},
+      {With(2, "/dev/ttyUSB0"), 1, LineChoice::Kind::Device, "/dev/ttyS0", -1},
+      {With(1, "stdio"), 1, LineChoice::Kind::StandardIo, "", -1},
+      {With(3, "fd:7"), 3, LineChoice::Kind::Descriptor, "", 7},
+  };
+  for (const auto& c : cases) {
+    LineChoice got = ChooseLine(c.settings, c.port);
+    EXPECT_EQ(got.kind, c.kind) << c.port;
+    EXPECT_EQ(got.path, c.path);
+    EXPECT_EQ(got.fd, c.fd);
+  }
+  for (const char* bad : {"fd:", "fd:x", "fd:-1", "fd:3x", "fd:99999999999"}) {
+    try {
+      ChooseLine(With(1, bad), 1);
+      ADD_FAILURE() << bad;
+    } catch (const Failure& f) {
+      EXPECT_NE(std::string(f.what()).find("BOURSE_COM1"), std::string::npos) << f.what();
+    }
+  }
+  EXPECT_TRUE(CallerOnStandardIo(With(3, "stdio")));
+  EXPECT_FALSE(CallerOnStandardIo(With(3, "fd:0")));
+}
+
+class PortLinkOnSocket : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pair_.a.valid());
+    settings_ = With(2, "fd:" + std::to_string(pair_.a.get()));
+  }
+  // How long a wait for `limit` takes.
+  std::chrono::steady_clock::duration TimedWait(std::chrono::milliseconds limit) {
+    auto start = clock_.Steady();
+    waiter_.WaitUntil(start + limit);
+    return clock_.Steady() - start;
+  }
+
+  SystemClock clock_;
+  PollWaiter waiter_{clock_};
+  testing::FdPair pair_ = testing::SocketPair();
+  LineSettings settings_;
+};
+
+TEST_F(PortLinkOnSocket, OpensTheLineTheSettingNamesAndHandsItToTheWaiter) {
+  PortLink link(waiter_, settings_);
+  link.OpenPort(2, 0, 8, 0, 0, 2);
+  EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size()), kOpening);  // a socket speaks telnet
+  EXPECT_EQ(link.PollFd(), pair_.a.get());
+
+  std::thread typist([this] {
+    std::this_thread::sleep_for(50ms);
+    WriteBytes(pair_.b.get(), "k");
+  });
+  EXPECT_LT(TimedWait(5000ms), 4s);  // woken by the byte, not the deadline
+  typist.join();
+  link.Pump();
+  EXPECT_EQ(link.ReadChar(), 'k');
+  EXPECT_GE(TimedWait(100ms), 100ms);  // the byte taken in wakes no one again
+  link.SendText("ok");
+  EXPECT_EQ(ReadBytes(pair_.b.get(), 2), "ok");
+}
+
+TEST_F(PortLinkOnSocket, AfterAHangUpTheWaiterNoLongerWakesForTheLine) {
+  PortLink link(waiter_, settings_);
+  link.OpenPort(2, 0, 8, 0, 0, 2);
+  pair_.b.Reset();
+  waiter_.WaitUntil(clock_.Steady() + 2000ms);
+  link.Pump();
+  EXPECT_TRUE(link.CarrierLostPending());
+  EXPECT_TRUE(link.CarrierGone());
+  EXPECT_GE(TimedWait(100ms), 100ms);  // no spinning on the dead line
+}
+
+TEST_F(PortLinkOnSocket, TheHangUpSignalIsTheCarrierGoneAndEndsTheWait) {
+  PortLink link(waiter_, settings_);
+  link.OpenPort(2, 0, 8, 0, 0, 2);
+  EXPECT_FALSE(link.CarrierLostPending());
+  raise(SIGHUP);
+  EXPECT_TRUE(link.CarrierLostPending());
+  EXPECT_LT(TimedWait(5000ms), 4s);
+  link.SendText("unsent");
+  EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size() + 1, 100ms), kOpening);
+}
+
+TEST_F(PortLinkOnSocket, CallerUtf8SendsTheHighBytesAsUtf8) {
+  settings_.callerUtf8 = true;
+  PortLink link(waiter_, settings_);
+  link.OpenPort(2, 0, 8, 0, 0, 2);
+  ReadBytes(pair_.b.get(), kOpening.size());
+  link.SendText("\xc4\xdb!");
+  EXPECT_EQ(ReadBytes(pair_.b.get(), 7), "\u2500\u2588!");
+}
+
+TEST_F(PortLinkOnSocket, PortZeroOpensNothing) {
+  PortLink link(waiter_, settings_);
+  link.OpenPort(0, 0, 8, 0, 0, 2);
+  link.SendText("x");
+  EXPECT_FALSE(link.CarrierGone());
+  EXPECT_FALSE(link.CarrierLostPending());
+  EXPECT_EQ(link.PollFd(), -1);
+  EXPECT_EQ(ReadBytes(pair_.b.get(), 1, 50ms), "");
+}
+
+TEST_F(PortLinkOnSocket, AnInheritedDescriptorTakesThePlaceOfEveryPort) {
+  PortLink link(waiter_, LineSettings{});
+  link.UseDescriptor(pair_.a.get());
+  link.OpenPort(1, 0, 8, 0, 0, 2);
+  EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size()), kOpening);
+}
+
+TEST(PortLink, AnInheritedTerminalIsATtyLineThatSurvivesTheLineReset) {
+  testing::Pty pty = testing::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  SystemClock clock;
+  PollWaiter waiter(clock);
+  PortLink link(waiter, With(1, "fd:" + std::to_string(pty.slave.get())));
+  link.OpenPort(1, 0, 8, 0, 0, 2);
+  link.ClosePort();
+  link.OpenPort(1, 0, 8, 0, 0, 2);
+  link.SendText("\r\xff");  // a tty line: no telnet
+  EXPECT_EQ(ReadBytes(pty.master.get(), 2), "\r\xff");
+  pty.master.Reset();
+  EXPECT_TRUE(link.CarrierGone());
+}
+
+}  // namespace
+}  // namespace bourse::platform
