@@ -112,14 +112,18 @@ void PortLink::UseDescriptor(int fd) {
   descriptor_ = fd;
 }
 
-// A terminal behind a descriptor is opened anew through /proc, so that the
-// line reset can close and reopen it like a device; a socket speaks telnet.
+// A terminal behind a descriptor (standard I/O included) is opened anew
+// through /proc, so that it gets raw mode and the BBS's settings back, and
+// the line reset can close and reopen it like a device; a socket speaks telnet.
 std::unique_ptr<Link> PortLink::MakeLine(const LineChoice& choice) {
   auto hungUp = [] { return HangupSignal::Seen(); };
   switch (choice.kind) {
     case LineChoice::Kind::Device:
       return std::make_unique<SerialLink>(choice.path, hungUp);
     case LineChoice::Kind::StandardIo:
+      if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        return std::make_unique<SerialLink>("/proc/self/fd/0", hungUp);
+      }
       return std::make_unique<StreamLink>(STDIN_FILENO, STDOUT_FILENO, IsSocket(STDIN_FILENO),
                                           hungUp);
     case LineChoice::Kind::Descriptor:
