@@ -186,7 +186,9 @@ void VisitAndHangUp(GameDir& dir, Door& door, int callerIn, int callerOut,
                     const std::function<void()>& hangUp, bool telnet) {
   std::string seen;
   ASSERT_TRUE(ReadUntil(callerIn, kProbe, seen)) << seen;
-  if (telnet) EXPECT_EQ(seen.substr(0, kTelnetOpening.size()), kTelnetOpening);
+  if (telnet) {
+    EXPECT_EQ(seen.substr(0, kTelnetOpening.size()), kTelnetOpening);
+  }
   Send(callerOut, kProbeAnswer);
   ASSERT_TRUE(ReadUntil(callerIn, "ENTER", seen)) << seen;
   hangUp();
