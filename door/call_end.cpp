@@ -31,7 +31,8 @@ void Farewell(Visit& v) {
   NewLines(v, 1);
   const std::string bbs = platform::Trim(cs.bbsName);
   std::string wait = "Please wait while |" + bbs + "| reloads.";
-  if (!ansi) wait = CentringBlanks(std::string("Please wait while ").size() + bbs.size() + 9) + wait;
+  if (!ansi)
+    wait = CentringBlanks(std::string("Please wait while ").size() + bbs.size() + 9) + wait;
   Display(v, wait, {.fg = 11, .bg = 0, .centre = ansi});
   Display(v, " ", {.fg = 15, .bg = 0, .newLine = true});
 }

@@ -67,9 +67,9 @@ void ReadConfiguration(Visit& v, const std::string& configFile) {
   CallState& cs = v.cs();
   std::vector<std::string> lines = platform::ReadLines(configFile);
   if (lines.size() < 4) {
-    throw platform::Failure(platform::kInputPastEnd,
-                            configFile + ": line " + std::to_string(lines.size() + 1) +
-                                " is missing (it needs four lines)");
+    throw platform::Failure(platform::kInputPastEnd, configFile + ": line " +
+                                                         std::to_string(lines.size() + 1) +
+                                                         " is missing (it needs four lines)");
   }
   std::string path = platform::Trim(platform::Capitals(lines[0]));
   path = ReplaceFirst(path, "%PCBDRIVE%", platform::Env("PCBDRIVE"));

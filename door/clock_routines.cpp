@@ -55,7 +55,11 @@ void Pause(Visit& v, int n, bool keyEnds) {
 
 }  // namespace
 
-void WaitSeconds(Visit& v, int n) { Pause(v, n, false); }
-void WaitSecondsOrKey(Visit& v, int n) { Pause(v, n, true); }
+void WaitSeconds(Visit& v, int n) {
+  Pause(v, n, false);
+}
+void WaitSecondsOrKey(Visit& v, int n) {
+  Pause(v, n, true);
+}
 
 }  // namespace bourse::door

@@ -3,15 +3,17 @@
 
 #include <algorithm>
 
+#include "door/clock_routines.h"
 #include "door/console.h"
 #include "door/markup.h"
-#include "door/clock_routines.h"
 #include "platform/text.h"
 
 namespace bourse::door {
 namespace {
 
-bool SysopSees(const Visit& v, Audience) { return v.cs().localScreen == -1; }
+bool SysopSees(const Visit& v, Audience) {
+  return v.cs().localScreen == -1;
+}
 bool CallerSees(const Visit& v, Audience a) {
   return a == Audience::Everyone && v.cs().localOnly == 0;
 }
@@ -52,7 +54,9 @@ void WriteLocal(Visit& v, std::string_view bytes) {
   if (v.cs().localScreen == -1) v.screen().Write(bytes);
 }
 
-void LocalBell(Visit& v) { v.screen().Write("\a"); }
+void LocalBell(Visit& v) {
+  v.screen().Write("\a");
+}
 
 void Display(Visit& v, std::string_view text, const Look& look, Audience audience) {
   v.CheckCarrier();
@@ -61,8 +65,8 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   if (look.col != 0) cs.cursorCol = static_cast<int16_t>(look.col);
   std::string shown = ApplyCase(text, look.caseMode);
 
-  MarkedText marked = ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour == -1,
-                                   !v.markupOff);
+  MarkedText marked =
+      ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour == -1, !v.markupOff);
   ClampCursor(cs);
   const int visible = static_cast<int>(marked.plain.size());
   if (look.centre && visible <= kColumns) {
@@ -97,8 +101,10 @@ void ClrScr(Visit& v, int bg, Audience audience) {
   CallState& cs = v.cs();
   cs.cursorRow = 1;
   cs.cursorCol = 1;
-  if (bg >= 32) bg = 0;
-  else bg %= 8;
+  if (bg >= 32)
+    bg = 0;
+  else
+    bg %= 8;
   std::string seq = ColourPrefix(15, bg, cs.colour == -1) + "\x1b[2J";
   if (CallerSees(v, audience)) SendToCaller(v, cs.ansi == -1 ? seq : std::string("\x0c"));
   if (SysopSees(v, audience)) {
@@ -142,7 +148,8 @@ int ClearRegion(Visit& v, int row, int rightCol, int count) {
   count = std::min(count, rightCol);
   if (count < 0) count = 0;
   int start = rightCol - count + 1;
-  Display(v, std::string(static_cast<size_t>(count), ' '), {.fg = 15, .bg = 0, .row = row, .col = start});
+  Display(v, std::string(static_cast<size_t>(count), ' '),
+          {.fg = 15, .bg = 0, .row = row, .col = start});
   Display(v, "", {.fg = 15, .bg = 0, .row = row, .col = start});
   return count;
 }

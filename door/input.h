@@ -11,11 +11,11 @@
 namespace bourse::door {
 
 struct InputSpec {
-  int maxLen = 0;          // 0: no limit (with autoReturn) or no character at all (without)
-  int32_t timeout = 0;     // seconds; 0: no time limit of its own; the sign is ignored
+  int maxLen = 0;       // 0: no limit (with autoReturn) or no character at all (without)
+  int32_t timeout = 0;  // seconds; 0: no time limit of its own; the sign is ignored
   int fg = 15;
   int bg = 0;
-  bool autoReturn = false; // finish as soon as maxLen characters are in
+  bool autoReturn = false;  // finish as soon as maxLen characters are in
   std::string_view prompt{};
   int row = 0;
   int col = 0;

@@ -102,7 +102,8 @@ void ShowFile(Visit& v, std::string_view fileName) {
 }
 
 void PressEnter(Visit& v) {
-  Prompt(v, {" Press <%}ENTER}> to Continue ", std::string(27, ' ') + " Press <ENTER> to Continue "});
+  Prompt(v,
+         {" Press <%}ENTER}> to Continue ", std::string(27, ' ') + " Press <ENTER> to Continue "});
 }
 
 void PressEnterOrExit(Visit& v) {

@@ -47,8 +47,7 @@ void ShowTopTen(Visit& v, std::string_view ask, std::string bulletinName) {
   ClrScr(v, 0);
   std::vector<std::string> lines = platform::ReadLines(bulletinName);
   if (lines.size() < kBulletinLines) {
-    throw platform::Failure(platform::kInputPastEnd,
-                            bulletinName + " holds fewer than 14 lines");
+    throw platform::Failure(platform::kInputPastEnd, bulletinName + " holds fewer than 14 lines");
   }
   for (int i = 1; i <= kBulletinLines; ++i) {
     Display(v, lines[static_cast<size_t>(i - 1)], {.fg = LineColour(i), .bg = 0, .newLine = true});

@@ -48,8 +48,25 @@ void Show(Play& play, std::string_view text, int fg, int row, int col, int bg) {
   door::Display(play.v, text, {.fg = fg, .bg = bg, .row = row, .col = col});
 }
 
-std::string CountText(Count value) { return NumberText(value); }
+void DrawStockRow(Play& play, int stockIndex, const StockColumn* columns, size_t count) {
+  const Stock& s = play.stocks[static_cast<size_t>(stockIndex)];
+  for (size_t c = 0; c < count; ++c) {
+    Show(play, columns[c].text(s), columns[c].colour(s), stockIndex + 8, columns[c].col);
+  }
+}
 
-int ChangeColour(double value) { return value < 0 ? 12 : (value > 0 ? 10 : 15); }
+void BlankOutOfGameRows(Play& play, int count) {
+  for (int i = 0; i < kStockCount; ++i) {
+    if (OutOfGame(play.stocks[static_cast<size_t>(i)])) door::ClearRegion(play.v, i + 8, 78, count);
+  }
+}
+
+std::string CountText(Count value) {
+  return NumberText(value);
+}
+
+int ChangeColour(double value) {
+  return value < 0 ? 12 : (value > 0 ? 10 : 15);
+}
 
 }  // namespace bourse::game

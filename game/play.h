@@ -70,11 +70,34 @@ ScreenId EndPlayScreen(Play& play);
 enum class PromptKind { Ordinary, Trade };
 ScreenId CommandPrompt(Play& play, PromptKind kind);
 
+// One column of a table of the ten stocks: where it starts, what it shows of
+// a stock and in which colour.
+struct StockColumn {
+  int col;
+  std::string (*text)(const Stock&);
+  int (*colour)(const Stock&);
+};
+// Draws the columns one after the other, stocks 1 to 10 on rows 8 to 17.
+template <size_t N>
+void DrawStockColumns(Play& play, const StockColumn (&columns)[N]);
+// Draws one stock's row of the columns.
+void DrawStockRow(Play& play, int stockIndex, const StockColumn* columns, size_t count);
+// Blanks the row of every company out of the game, count columns ending at column 78,
+// so that only what stands left of them remains.
+void BlankOutOfGameRows(Play& play, int count);
+
 // Draws a text with Display: no blink, beep, line end, centring or case change.
 void Show(Play& play, std::string_view text, int fg, int row, int col, int bg = 0);
 // The shortest number text of a count.
 std::string CountText(Count value);
 // The colour of a change: 12 below 0, 15 at 0, 10 above.
 int ChangeColour(double value);
+
+template <size_t N>
+void DrawStockColumns(Play& play, const StockColumn (&columns)[N]) {
+  for (const StockColumn& column : columns) {
+    for (int i = 0; i < kStockCount; ++i) DrawStockRow(play, i, &column, 1);
+  }
+}
 
 }  // namespace bourse::game

@@ -12,13 +12,7 @@ int ProfitColour(Money profit) {
   return profit < Money() ? 12 : (profit > Money() ? 10 : 15);
 }
 
-struct PortfolioColumn {
-  int col;
-  std::string (*text)(const Stock&);
-  int (*colour)(const Stock&);
-};
-
-constexpr PortfolioColumn kColumns[] = {
+constexpr StockColumn kColumns[] = {
     {6, [](const Stock& s) { return s.name; }, [](const Stock&) { return 15; }},
     {35, [](const Stock& s) { return s.abbrev; }, [](const Stock&) { return 7; }},
     {45, [](const Stock& s) { return CountText(s.held); }, [](const Stock&) { return 15; }},
@@ -33,18 +27,11 @@ ScreenId PortfolioScreen(Play& play) {
   door::ClrScr(play.v, 0);
   door::ShowFile(play.v, "bx008.dat");
   ValuePortfolio(play.stocks, play.state);
-  for (const PortfolioColumn& column : kColumns) {
-    for (int i = 0; i < kStockCount; ++i) {
-      const Stock& s = play.stocks[static_cast<size_t>(i)];
-      Show(play, column.text(s), column.colour(s), i + 8, column.col);
-    }
-  }
+  DrawStockColumns(play, kColumns);
   Show(play, MoneyText(play.state.cash), 14, 19, 19);
   Show(play, MoneyText(play.state.stockValue), 14, 20, 21);
   Show(play, MoneyText(play.state.netWorth), 14, 21, 19);
-  for (int i = 0; i < kStockCount; ++i) {
-    if (OutOfGame(play.stocks[static_cast<size_t>(i)])) door::ClearRegion(play.v, i + 8, 78, 44);
-  }
+  BlankOutOfGameRows(play, 44);
   return CommandPrompt(play, PromptKind::Ordinary);
 }
 

@@ -7,18 +7,18 @@
 namespace bourse::game {
 namespace {
 
-const char* Direction(Count trend) { return trend < 0 ? "DOWN" : (trend > 0 ? "UP" : "EVEN"); }
+const char* Direction(Count trend) {
+  return trend < 0 ? "DOWN" : (trend > 0 ? "UP" : "EVEN");
+}
 
 // The market index keeps the leading blank of a number that is not negative.
-std::string IndexText(Count index) { return (index >= 0 ? " " : "") + CountText(index); }
+std::string IndexText(Count index) {
+  std::string text = index >= 0 ? " " : "";
+  text += CountText(index);
+  return text;
+}
 
-struct ReportColumn {
-  int col;
-  std::string (*text)(const Stock&);
-  int (*colour)(const Stock&);
-};
-
-constexpr ReportColumn kColumns[] = {
+constexpr StockColumn kColumns[] = {
     {6, [](const Stock& s) { return s.abbrev; }, [](const Stock&) { return 15; }},
     {16, [](const Stock& s) { return CountText(s.price); }, [](const Stock&) { return 7; }},
     {26, [](const Stock& s) { return CountText(s.netChange); },
@@ -36,17 +36,10 @@ ScreenId StockReportScreen(Play& play) {
   door::ShowFile(play.v, "bx004.dat");
   Show(play, IndexText(play.state.marketIndex), 14, 2, 31, 1);
   Show(play, Direction(play.state.trend), 14, 3, 24, 1);
-  for (const ReportColumn& column : kColumns) {
-    for (int i = 0; i < kStockCount; ++i) {
-      const Stock& s = play.stocks[static_cast<size_t>(i)];
-      Show(play, column.text(s), column.colour(s), i + 8, column.col);
-    }
-  }
+  DrawStockColumns(play, kColumns);
   Show(play, MoneyText(play.state.cash), 11, 19, 19);
   Show(play, CountText(play.state.daysLeft), 11, 20, 19);
-  for (int i = 0; i < kStockCount; ++i) {
-    if (OutOfGame(play.stocks[static_cast<size_t>(i)])) door::ClearRegion(play.v, i + 8, 78, 65);
-  }
+  BlankOutOfGameRows(play, 65);
   return CommandPrompt(play, PromptKind::Ordinary);
 }
 

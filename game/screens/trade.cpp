@@ -1,32 +1,25 @@
 // The trade screen: the companies with their pools, holdings and prices, the
 // cash, and the sell and buy prompts.
+#include "game/trade.h"
+
+#include <iterator>
+
 #include "door/display.h"
 #include "door/input.h"
 #include "door/screen_files.h"
 #include "game/play.h"
-#include "game/trade.h"
 
 namespace bourse::game {
 namespace {
 
 constexpr int kPromptRow = 19;
 
-struct TradeColumn {
-  int col;
-  std::string (*text)(const Stock&);
-  int colour;
+constexpr StockColumn kColumns[] = {
+    {11, [](const Stock& s) { return s.name; }, [](const Stock&) { return 15; }},
+    {38, [](const Stock& s) { return CountText(s.available); }, [](const Stock&) { return 7; }},
+    {50, [](const Stock& s) { return CountText(s.held); }, [](const Stock&) { return 15; }},
+    {61, [](const Stock& s) { return CountText(s.price); }, [](const Stock&) { return 7; }},
 };
-
-constexpr TradeColumn kColumns[] = {
-    {11, [](const Stock& s) { return s.name; }, 15},
-    {38, [](const Stock& s) { return CountText(s.available); }, 7},
-    {50, [](const Stock& s) { return CountText(s.held); }, 15},
-    {61, [](const Stock& s) { return CountText(s.price); }, 7},
-};
-
-void DrawRow(Play& play, int i, const TradeColumn& column) {
-  Show(play, column.text(play.stocks[static_cast<size_t>(i)]), column.colour, i + 8, column.col);
-}
 
 Stock* TradeStock(Play& play) {
   if (play.tradeStock < 1 || play.tradeStock > kStockCount) return nullptr;
@@ -35,8 +28,14 @@ Stock* TradeStock(Play& play) {
 
 // Asks a trade question and returns the answer.
 std::string Ask(Play& play, std::string_view prompt, int maxLen, int fg, int row, int col) {
-  door::InputLine(play.v, {.maxLen = maxLen, .timeout = 240, .fg = fg, .bg = 0,
-                           .autoReturn = false, .prompt = prompt, .row = row, .col = col,
+  door::InputLine(play.v, {.maxLen = maxLen,
+                           .timeout = 240,
+                           .fg = fg,
+                           .bg = 0,
+                           .autoReturn = false,
+                           .prompt = prompt,
+                           .row = row,
+                           .col = col,
                            .echo = true});
   return play.v.inputText;
 }
@@ -46,12 +45,8 @@ std::string Ask(Play& play, std::string_view prompt, int maxLen, int fg, int row
 ScreenId TradeScreen(Play& play) {
   door::ClrScr(play.v, 0);
   door::ShowFile(play.v, "bx009.dat");
-  for (const TradeColumn& column : kColumns) {
-    for (int i = 0; i < kStockCount; ++i) DrawRow(play, i, column);
-  }
-  for (int i = 0; i < kStockCount; ++i) {
-    if (OutOfGame(play.stocks[static_cast<size_t>(i)])) door::ClearRegion(play.v, i + 8, 78, 43);
-  }
+  DrawStockColumns(play, kColumns);
+  BlankOutOfGameRows(play, 43);
   return ScreenId::TradePrompt;
 }
 
@@ -89,7 +84,7 @@ ScreenId TradeRefresh(Play& play) {
   if (stock != nullptr && !OutOfGame(*stock)) {
     const int i = play.tradeStock - 1;
     door::ClearRegion(play.v, i + 8, 78, 70);
-    for (const TradeColumn& column : kColumns) DrawRow(play, i, column);
+    DrawStockRow(play, i, kColumns, std::size(kColumns));
   }
   return ScreenId::TradePrompt;
 }

@@ -65,8 +65,9 @@ TEST_F(CallEndTest, FarewellIsCentredWithAnsiAndPaddedWithout) {
   plain.v().cs().dropFileKind = DropKind::GtuserBbs;
   EXPECT_THROW(EndCall(plain.v(), "Y"), VisitEnded);
   // (80 - 30) / 2 = 25 blanks before the thanks; (80 - 35) / 2 = 22.5 -> 22 before the wait line.
-  EXPECT_NE(plain.link().Sent().find("\r\n" + std::string(25, ' ') + "Thank you for using Bourselot!"),
-            std::string::npos);
+  EXPECT_NE(
+      plain.link().Sent().find("\r\n" + std::string(25, ' ') + "Thank you for using Bourselot!"),
+      std::string::npos);
   EXPECT_NE(plain.link().Sent().find(std::string(22, ' ') + "Please wait while Test BBS reloads."),
             std::string::npos);
 }

@@ -17,8 +17,8 @@ TEST(Display, SendsTheColouredMarkupStreamToARemoteCaller) {
   TestVisit t({.remote = true});
   Display(t.v(), "Reports ^DECREASED^ earnings!", {.fg = 14, .bg = 0, .row = 5, .col = 1});
   EXPECT_EQ(t.link().Sent(), E + "[5;1f" + E + "[1;33;40mReports " + E + "[0m" + E +
-                                 "[1;31;40mDECREASED" + E + "[0m" + E + "[1;33;40m earnings!" +
-                                 E + "[0m");
+                                 "[1;31;40mDECREASED" + E + "[0m" + E + "[1;33;40m earnings!" + E +
+                                 "[0m");
   EXPECT_EQ(t.v().cs().cursorCol, 28);
   EXPECT_EQ(t.Row(5), "Reports DECREASED earnings!");
 }
@@ -63,12 +63,9 @@ TEST(Markup, ExpandsPairsPrefixesAndLeavesLoneMarkers) {
        "a" + E + "[0m" + E + "[1;34;40mb" + E + "[0m" + E + "[1;37;40mc" + E + "[0m" + E +
            "[1;34;40md" + E + "[0m" + E + "[1;37;40m"},
       {"one ~ tilde", "one ~ tilde", "one ~ tilde"},
-      {"%*@x@", "x",
-       E + "[0m" + E + "[5;36;40mx" + E + "[0m" + E + "[1;37;40m"},
-      {"*%@x@", "x",
-       E + "[0m" + E + "[5;36;40mx" + E + "[0m" + E + "[1;37;40m"},
-      {"%}E}", "E",
-       E + "[0m" + E + "[1;37;40m" + E + "[5;37;40mE" + E + "[0m" + E + "[1;37;40m"},
+      {"%*@x@", "x", E + "[0m" + E + "[5;36;40mx" + E + "[0m" + E + "[1;37;40m"},
+      {"*%@x@", "x", E + "[0m" + E + "[5;36;40mx" + E + "[0m" + E + "[1;37;40m"},
+      {"%}E}", "E", E + "[0m" + E + "[1;37;40m" + E + "[5;37;40mE" + E + "[0m" + E + "[1;37;40m"},
       {"*{y{", "y", E + "[0m" + E + "[0;33;40my" + E + "[0m" + E + "[1;37;40m"},
       {"5 * 3 % 2", "5 * 3 % 2", "5 * 3 % 2"},
   };
@@ -107,8 +104,8 @@ TEST(NewLines, PassingRow23AddsALineEndEachTime) {
 TEST(ClrEol, PositionsTheCallerThenClearsAndRestoresTheLocalCursor) {
   TestVisit t({.remote = true});
   ClrEol(t.v(), 23, 1, 0);
-  EXPECT_EQ(t.link().TakeSent(), E + "[23;1f" + E + "[0;30;40m" + E + "[0m" + E + "[1;37;40m" +
-                                     E + "[0K" + E + "[23;1f" + E + "[0;30;40m" + E + "[0m");
+  EXPECT_EQ(t.link().TakeSent(), E + "[23;1f" + E + "[0;30;40m" + E + "[0m" + E + "[1;37;40m" + E +
+                                     "[0K" + E + "[23;1f" + E + "[0;30;40m" + E + "[0m");
   ClrEol(t.v(), 24, 1, 0);
   EXPECT_EQ(t.link().TakeSent(), "");
 }

@@ -36,9 +36,13 @@ TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
   t.KeyAt(1, "A");
   t.TypeAt(2, "bc");
   t.KeyAt(3, "\x08");
-  t.TypeAt(4, "\x7f\x01\xff" "d\r");
+  t.TypeAt(4,
+           "\x7f\x01\xff"
+           "d\r");
   InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1});
-  EXPECT_EQ(t.v().inputText, "Ab\x7f" "d");
+  EXPECT_EQ(t.v().inputText,
+            "Ab\x7f"
+            "d");
 }
 
 TEST(InputLine, PromptTimeOutGivesMinusOneEvenWhileTyping) {
@@ -87,7 +91,8 @@ TEST(CheckTime, TheVisitEndsWithUnderTwoMinutesLeft) {
   t.v().cs().minutesAllowed = 1;
   EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
   bool found = false;
-  for (int r = 1; r <= 23; ++r) found = found || t.Row(r).find("Sorry, but your time has expired!") != std::string::npos;
+  for (int r = 1; r <= 23; ++r)
+    found = found || t.Row(r).find("Sorry, but your time has expired!") != std::string::npos;
   EXPECT_TRUE(found);
 }
 

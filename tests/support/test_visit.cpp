@@ -81,6 +81,8 @@ platform::SteadyTime TestVisit::After(double seconds) const {
   return start_ + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
 
-std::string TestVisit::Row(int row) const { return visit_->model().RowText(row); }
+std::string TestVisit::Row(int row) const {
+  return visit_->model().RowText(row);
+}
 
 }  // namespace bourse::testing
