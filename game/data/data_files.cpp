@@ -54,8 +54,16 @@ class LayoutReader {
   Count CountField(RecordReader& r, int line, std::string_view field) const {
     return static_cast<Count>(Number(r, line, field));
   }
+  // A sum past what money holds is an overflow, reported at its field.
   Money MoneyField(RecordReader& r, int line, std::string_view field) const {
-    return Money::FromNumberText(NumberText(r, line, field));
+    const std::string text = NumberText(r, line, field);
+    try {
+      return Money::FromNumberText(text);
+    } catch (const platform::Failure& e) {
+      if (e.code() != platform::kOverflow) throw;
+      throw DataFileError(platform::kOverflow, fileName_, line, std::string(field),
+                          "\"" + text + "\" is past the range of money");
+    }
   }
 
   // A record line holding a single number.
