@@ -1,10 +1,11 @@
 # Wraps CMake: `make play` builds and starts a local visit in build/demo,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make fuzz` fuzzes the parsers
+# (FUZZ_SECONDS each, default 30) in build-fuzz with clang and libFuzzer.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all build play test test-sanitize bench clean
+.PHONY: all build play test test-sanitize bench fuzz clean
 
 all: build
 
@@ -32,5 +33,15 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && ../bench/run-all
 
+FUZZ_SECONDS ?= 30
+FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DBOURSE_LIBFUZZER=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	tests/fuzz/run-fuzz build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz

@@ -95,10 +95,15 @@ class LineEditor {
     CallState& cs = v_.cs();
     CheckTime(v_);
     RefreshStatusLines();
+    // A NUL from the caller reads as 0 like no character at all, but it is
+    // input taken: the pass goes on at once to the bytes behind it instead
+    // of sleeping while they wait in the link's buffer.
     int remote = 0;
+    bool remoteTaken = false;
     if (cs.localOnly == 0) {
       if (v_.link().CarrierGone()) CarrierLost(v_);
-      remote = v_.link().ReadChar();
+      remoteTaken = v_.link().CharWaiting();
+      remote = remoteTaken ? v_.link().ReadChar() : 0;
       v_.lastKeyCode = static_cast<uint16_t>(remote);
     }
     v_.CheckCarrier();
@@ -122,7 +127,7 @@ class LineEditor {
       v_.inputText = "-1";
       return Outcome::Returned;
     }
-    return (remote != 0 || !local.empty()) ? Outcome::Continue : Outcome::Idle;
+    return (remoteTaken || !local.empty()) ? Outcome::Continue : Outcome::Idle;
   }
 
   // Applies one typed byte to the line; true when the line is finished.
@@ -260,7 +265,9 @@ class LineEditor {
 
 }  // namespace
 
-void InputLine(Visit& v, const InputSpec& spec) { LineEditor(v, spec).Run(); }
+void InputLine(Visit& v, const InputSpec& spec) {
+  LineEditor(v, spec).Run();
+}
 
 void CheckTime(Visit& v) {
   CallState& cs = v.cs();

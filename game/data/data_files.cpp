@@ -54,8 +54,28 @@ class LayoutReader {
   Count CountField(RecordReader& r, int line, std::string_view field) const {
     return static_cast<Count>(Number(r, line, field));
   }
+  // A sum past what money holds is an overflow, reported at its field.
   Money MoneyField(RecordReader& r, int line, std::string_view field) const {
-    return Money::FromNumberText(NumberText(r, line, field));
+    const std::string text = NumberText(r, line, field);
+    return AsMoney(text, line, field, [&] { return Money::FromNumberText(text); });
+  }
+  // A number that is written back as money: it must fit money's range.
+  double MoneyNumber(RecordReader& r, int line, std::string_view field) const {
+    const std::string text = NumberText(r, line, field);
+    const double value = platform::NumericValue(text);
+    AsMoney(text, line, field, [&] { return Money::FromDouble(value); });
+    return value;
+  }
+
+  template <typename Convert>
+  Money AsMoney(const std::string& text, int line, std::string_view field, Convert convert) const {
+    try {
+      return convert();
+    } catch (const platform::Failure& e) {
+      if (e.code() != platform::kOverflow) throw;
+      throw DataFileError(platform::kOverflow, fileName_, line, std::string(field),
+                          "\"" + text + "\" is past the range of money");
+    }
   }
 
   // A record line holding a single number.
@@ -114,7 +134,7 @@ GameConfig ParseSysopCfg(std::string_view content, std::string_view fileName) {
     StockDefinition& s = cfg.stocks[static_cast<size_t>(i)];
     s.name = FixedText(in.Text(r, n, which + "name"), kStockNameLength);
     s.abbrev = FixedText(in.Text(r, n, which + "abbrev"), kAbbrevLength);
-    s.price = in.Number(r, n, which + "price");
+    s.price = in.MoneyNumber(r, n, which + "price");
   }
   return cfg;
 }

@@ -149,6 +149,8 @@ TEST(DataFileError, NamesTheFileLineAndField) {
   badDays[2] = "thirty";
   auto noPrice = cfgLines;
   noPrice[16] = "\"Company 10               \",\"C9 \"";
+  auto hugePrice = cfgLines;
+  hugePrice[7] = "\"Company 1                \",\"C0 \",1e15";
   auto emptyMoney = cfgLines;
   emptyMoney[4] = "";
 
@@ -156,6 +158,8 @@ TEST(DataFileError, NamesTheFileLineAndField) {
       {"sysop.cfg cut short", [&] { ParseSysopCfg(nineLines); }, 62, 10, "stock 3 name"},
       {"days no number", [&] { ParseSysopCfg(join(badDays, 17)); }, 13, 3, "daysPerPlay"},
       {"price missing", [&] { ParseSysopCfg(join(noPrice, 17)); }, 62, 17, "stock 10 price"},
+      {"price past money's range", [&] { ParseSysopCfg(join(hugePrice, 17)); }, 6, 8,
+       "stock 1 price"},
       {"empty money line", [&] { ParseSysopCfg(join(emptyMoney, 17)); }, 62, 5, "startingMoney"},
       {"player field missing",
        [] { ParsePlayers("\"A\",\"12-20-2026\",1,1\r\n\"Jo\",\"12-20-2026\",1250\r\n"); }, 62, 2,
@@ -164,6 +168,10 @@ TEST(DataFileError, NamesTheFileLineAndField) {
        "cash"},
       {"player quoted number", [] { ParsePlayers("\"Jo\",\"12-20-2026\",\"\",2\r\n"); }, 13, 1,
        "cash"},
+      {"player cash past money's range",
+       [] { ParsePlayers("\"Jo\",\"12-20-2026\",922337203685478,2\r\n"); }, 6, 1, "cash"},
+      {"bxhweek.dat amount past money's range", [] { ParseWeeklyBest("\"Jo\",1e300\r\n"); }, 6, 1,
+       "amount"},
       {"empty bxhighs.dat", [] { ParseHighScore(""); }, 62, 1, "name"},
       {"bxhighs.dat no date", [] { ParseHighScore("\"Jo\",5\r\n"); }, 62, 1, "date"},
       {"bxhweek.dat no amount", [] { ParseWeeklyBest("\"Jo\"\r\n"); }, 62, 1, "amount"},
