@@ -11,13 +11,16 @@ void MemoryLink::OpenPort(int port, int, int, int, int32_t, int) {
 
 bool MemoryLink::CharWaiting() {
   if (dropped_) return false;
-  return open_ && !input_.empty();
+  return open_ && readPos_ < input_.size();
 }
 
 int MemoryLink::ReadChar() {
-  if (!open_ || input_.empty()) return 0;
-  unsigned char c = static_cast<unsigned char>(input_.front());
-  input_.erase(0, 1);
+  if (!open_ || readPos_ >= input_.size()) return 0;
+  unsigned char c = static_cast<unsigned char>(input_[readPos_++]);
+  if (readPos_ == input_.size()) {
+    input_.clear();
+    readPos_ = 0;
+  }
   return c;
 }
 

@@ -58,7 +58,10 @@ class MemoryLink final : public Link {
  public:
   void OpenPort(int port, int, int, int, int32_t, int) override;
   void ClosePort() override { open_ = false; }
-  void FlushInput() override { input_.clear(); }
+  void FlushInput() override {
+    input_.clear();
+    readPos_ = 0;
+  }
   bool CharWaiting() override;
   int ReadChar() override;
   void SendText(std::string_view bytes) override;
@@ -78,6 +81,7 @@ class MemoryLink final : public Link {
   bool dropped_ = false;
   int openCount_ = 0;
   std::string input_;
+  size_t readPos_ = 0;  // the next byte of input_ to hand out
   std::string sent_;
 };
 
