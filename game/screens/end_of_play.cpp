@@ -25,10 +25,8 @@ void LogTheEnd(Play& play) {
   play.log.Append("Elapsed time = " + elapsed + "\r\n");
 }
 
-// Saves the score into every file that keeps it. Runs to the end even when the
-// carrier drops meanwhile; the visit then ends at the next step.
+// Saves the score into every file that keeps it.
 std::string SaveTheScore(Play& play) {
-  door::CarrierHold hold(play.v);
   ScoreToSave save;
   save.name = StorableName(play.v.cs().userName);
   save.score = play.state.netWorth;
@@ -54,8 +52,16 @@ ScreenId EndPlayScreen(Play& play) {
   play.state.netWorth = play.state.cash + play.state.stockValue;
   door::Display(play.v, "Your final score is " + MoneyText(play.state.netWorth),
                 {.fg = 15, .bg = 0, .row = 1, .centre = true});
-  door::PressEnter(play.v);
-  const std::string bulletinName = SaveTheScore(play);
+  std::string bulletinName;
+  {
+    // A hang-up while the caller has not pressed Enter yet ends the visit at
+    // the prompt, and the player keeps the cash the visit started with. Once
+    // the Enter is taken, a hang-up (even while the prompt's line is being
+    // cleared) waits until the score is saved; then the visit ends.
+    door::CarrierHold hold(play.v);
+    door::PressEnter(play.v);
+    bulletinName = SaveTheScore(play);
+  }
   play.v.CheckCarrier();
   door::ShowTopTen(play.v, "Y", bulletinName);
   door::ClrScr(play.v, 0);
