@@ -132,6 +132,9 @@ class LocalVisit {
     if (pid == 0) {
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       setenv("TERM", "xterm", 1);
+      // The leak checker of a sanitizer build cannot run under a tracer.
+      const char* asan = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
       std::vector<char*> argv;
       for (auto& c : command) argv.push_back(c.data());
       argv.push_back(nullptr);
@@ -244,7 +247,7 @@ TEST_P(SaveFault, ShowsTheTrapsMessageAndLeavesPlayersDatAsItWas) {
   }
   ASSERT_TRUE(visit.Await(f.message)) << visit.seen();
   visit.Type(" ");
-  EXPECT_EQ(visit.WaitForExit(15s), 0);
+  EXPECT_EQ(visit.WaitForExit(15s), 0) << visit.seen();
 
   EXPECT_EQ(ReadFile(dir / "players.dat"), expected);
   EXPECT_EQ(ReadFile(dir / "bxhighs.dat"), highBefore);

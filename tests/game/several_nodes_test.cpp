@@ -317,5 +317,19 @@ TEST(SeveralNodes, AKillDuringTheEndOfPlaySavesLeavesEveryFileWholeAndTheNextSav
   }
 }
 
+// The sysop links a bulletin into the board's directory: the replacement
+// writes the file the link names, and the link stays a link.
+TEST(SharedDirectory, ABulletinLinkedIntoTheBoardIsReplacedThroughTheLink) {
+  GameDir dir;
+  fs::create_directory(dir.path() / "board");
+  platform::ReplaceFile(dir / "BOURSE.BLT", "old\r\n");
+  fs::create_symlink(dir.path() / "BOURSE.BLT", dir.path() / "board" / "bourse.blt");
+  platform::ReplaceFile(dir / "board/bourse.blt", "new\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "board" / "bourse.blt"));
+  EXPECT_EQ(platform::ReadFile(dir / "BOURSE.BLT"), "new\r\n");
+  EXPECT_TRUE(dir.Temporaries().empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "board" / ".bourse.blt.tmp"));
+}
+
 }  // namespace
 }  // namespace bourse::game
