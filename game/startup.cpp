@@ -12,6 +12,7 @@
 #include "door/screen_files.h"
 #include "game/play.h"
 #include "game/player_entry_rules.h"
+#include "game/score_saving.h"
 #include "platform/text.h"
 
 namespace bourse::game {
@@ -34,6 +35,7 @@ void LoadGameFiles(Play& play) {
     play.weekly = ReadWeeklyBest();
   } catch (const platform::Failure& f) {
     door::ReportFailure(play.v, f.code(), f.line(), f.what());
+    LogFailureDetail(f);
     door::EndCall(play.v, "Y");
   }
 }
@@ -74,8 +76,8 @@ void CheckTerminal(Play& play) {
                   {.fg = 15, .beep = true, .row = 10, .newLine = true, .centre = true});
     door::Display(v, "Type Y to switch to Color or N to return to BBS [Y/n] > ",
                   {.fg = 15, .row = 12, .centre = true});
-    door::InputLine(v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true,
-                        .echo = false});
+    door::InputLine(
+        v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true, .echo = false});
     if (platform::Capitals(v.inputText) == "N") door::EndCall(v, "Y");
     cs.colour = -1;
   }
@@ -98,13 +100,15 @@ void StartUp(Play& play) {
 // player file at once, under the game directory's lock.
 EntryResult EnterTheCaller(Play& play) {
   door::CarrierHold hold(play.v);
-  platform::DirectoryLock lock;
-  std::vector<PlayerRecord> players = ReadPlayers();
-  EntryResult entry = EnterPlayer(players, StorableName(play.v.cs().userName), play.v.DateText(),
-                                  play.config.timesPerDay, play.config.startingMoney);
-  if (entry.allowed) WritePlayers(players);
-  play.state.playerCount = static_cast<Count>(players.size());
-  return entry;
+  const EntryToSave entry{StorableName(play.v.cs().userName), play.v.DateText(),
+                          play.config.timesPerDay, play.config.startingMoney};
+  try {
+    SavedEntry saved = SavePlayerEntry(entry);
+    play.state.playerCount = static_cast<Count>(saved.playerCount);
+    return saved.entry;
+  } catch (const platform::Failure& f) {
+    StopOnFileFailure(play.v, f);
+  }
 }
 
 void PlayerEntry(Play& play) {

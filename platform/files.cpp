@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -139,6 +140,16 @@ std::string TemporaryFor(const std::string& path) {
   return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
 }
 
+// The file a replacement writes: a symbolic link (a bulletin linked into the
+// board's directory) is followed, so the file it names is replaced and the
+// link stays.
+std::string FinalTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
 }  // namespace
 
 FileError::FileError(int code, std::string path, int sysErrno, std::string_view action)
@@ -226,13 +237,15 @@ std::vector<std::string> ReadLines(std::string_view dosPath) {
 }
 
 void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
-  const std::string path = ResolvePath(dosPath);
+  const std::string path = FinalTarget(ResolvePath(dosPath));
   const std::string temp = TemporaryFor(path);
   struct stat old {};
   const bool hadOld = stat(path.c_str(), &old) == 0;
 
-  ::unlink(temp.c_str());  // a stale copy from an interrupted replacement
-  UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create");
+  // A stale copy from an interrupted replacement goes first; the new one is
+  // created afresh, never through whatever else might stand under its name.
+  ::unlink(temp.c_str());
+  UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot create");
   auto fail = [&](int err, std::string_view action) {
     fd.Reset();
     ::unlink(temp.c_str());

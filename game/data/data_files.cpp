@@ -78,14 +78,30 @@ class LayoutReader {
     }
   }
 
+  // The end of a record: a field past the last one the layout has (two
+  // records typed on one line, a stray comma and text) would be lost when the
+  // file is written back, so it is an error. A blank one after a trailing
+  // comma is not.
+  void End(RecordReader& r, int line, std::string_view lastField) const {
+    if (r.AtEnd()) return;
+    std::string extra = r.Text();
+    if (extra.find_first_not_of(' ') == std::string::npos && r.AtEnd()) return;
+    throw DataFileError(platform::kTypeMismatch, fileName_, line, "after " + std::string(lastField),
+                        "\"" + extra + "\" is a field more than the record holds");
+  }
+
   // A record line holding a single number.
   Count CountLine(int n, std::string_view field) const {
     RecordReader r(Line(n, field));
-    return CountField(r, n, field);
+    Count value = CountField(r, n, field);
+    End(r, n, field);
+    return value;
   }
   Money MoneyLine(int n, std::string_view field) const {
     RecordReader r(Line(n, field));
-    return MoneyField(r, n, field);
+    Money value = MoneyField(r, n, field);
+    End(r, n, field);
+    return value;
   }
 
  private:
@@ -135,6 +151,7 @@ GameConfig ParseSysopCfg(std::string_view content, std::string_view fileName) {
     s.name = FixedText(in.Text(r, n, which + "name"), kStockNameLength);
     s.abbrev = FixedText(in.Text(r, n, which + "abbrev"), kAbbrevLength);
     s.price = in.MoneyNumber(r, n, which + "price");
+    in.End(r, n, which + "price");
   }
   return cfg;
 }
@@ -179,6 +196,7 @@ std::vector<PlayerRecord> ParsePlayers(std::string_view content, std::string_vie
     p.lastDate = in.Text(r, n, "lastDate");
     p.cash = in.MoneyField(r, n, "cash");
     p.playsOnDate = in.CountField(r, n, "playsOnDate");
+    in.End(r, n, "playsOnDate");
     players.push_back(std::move(p));
   }
   return players;
@@ -214,6 +232,7 @@ HighScore ParseHighScore(std::string_view content, std::string_view fileName) {
   h.name = in.Text(r, 1, "name");
   h.amount = in.MoneyField(r, 1, "amount");
   h.date = in.Text(r, 1, "date");
+  in.End(r, 1, "date");
   return h;
 }
 
@@ -235,6 +254,7 @@ WeeklyBest ParseWeeklyBest(std::string_view content, std::string_view fileName) 
   WeeklyBest w;
   w.name = in.Text(r, 1, "name");
   w.amount = in.MoneyField(r, 1, "amount");
+  in.End(r, 1, "amount");
   return w;
 }
 

@@ -5,13 +5,11 @@
 #include "door/call_end.h"
 #include "door/clock_routines.h"
 #include "door/display.h"
-#include "door/name_case.h"
 #include "door/screen_files.h"
 #include "door/top_ten_viewer.h"
 #include "game/play.h"
+#include "game/score_saving.h"
 #include "game/scoring.h"
-#include "game/top_ten.h"
-#include "platform/files.h"
 
 namespace bourse::game {
 namespace {
@@ -27,42 +25,22 @@ void LogTheEnd(Play& play) {
   play.log.Append("Elapsed time = " + elapsed + "\r\n");
 }
 
-void CopyBulletin(const std::string& from, const std::string& to) {
-  if (to.empty()) return;
-  try {
-    platform::CopyFile(from, to);
-  } catch (const platform::Failure&) {
-    // A bulletin path the sysop has not set up is no reason to stop the visit.
-  }
-}
-
-// Saves the score into every file that keeps it. Runs to the end even when the
-// carrier drops meanwhile, and under the game directory's lock, so another
-// node's end of play never interleaves with it.
+// Saves the score into every file that keeps it.
 std::string SaveTheScore(Play& play) {
-  door::CarrierHold hold(play.v);
-  platform::DirectoryLock lock;
-  const std::string today = play.v.DateText();
-  const std::string name = StorableName(play.v.cs().userName);
-  const Money score = play.state.netWorth;
-
-  std::vector<PlayerRecord> players = ReadPlayers();
-  SettlePlayer(players, name, score, today);
-  WritePlayers(players);
-
-  HighScore high = ReadHighScore();
-  if (RaiseHighScore(high, name, score, today)) WriteHighScore(high);
-
-  const std::string& base = play.v.cs().baseName;
-  TopTenList list = LoadTopTen(base);
-  UpdateTopTen(list, TopTenScore(score), name, [](std::string n) {
-    door::NameCase(n);
-    return n;
-  });
-  WriteTopTen(TopTenFileName(base), list, play.v.cs().productName, today, play.v.TimeText());
-  CopyBulletin(list.bulletinName, play.config.monoBulletinPath);
-  CopyBulletin(ColourBulletinName(list.bulletinName), play.config.colourBulletinPath);
-  return list.bulletinName;
+  ScoreToSave save;
+  save.name = StorableName(play.v.cs().userName);
+  save.score = play.state.netWorth;
+  save.today = play.v.DateText();
+  save.time = play.v.TimeText();
+  save.baseName = play.v.cs().baseName;
+  save.productName = play.v.cs().productName;
+  save.monoBulletinPath = play.config.monoBulletinPath;
+  save.colourBulletinPath = play.config.colourBulletinPath;
+  try {
+    return SaveFinalScore(save);
+  } catch (const platform::Failure& f) {
+    StopOnFileFailure(play.v, f);
+  }
 }
 
 }  // namespace
@@ -74,8 +52,16 @@ ScreenId EndPlayScreen(Play& play) {
   play.state.netWorth = play.state.cash + play.state.stockValue;
   door::Display(play.v, "Your final score is " + MoneyText(play.state.netWorth),
                 {.fg = 15, .bg = 0, .row = 1, .centre = true});
-  door::PressEnter(play.v);
-  const std::string bulletinName = SaveTheScore(play);
+  std::string bulletinName;
+  {
+    // A hang-up while the caller has not pressed Enter yet ends the visit at
+    // the prompt, and the player keeps the cash the visit started with. Once
+    // the Enter is taken, a hang-up (even while the prompt's line is being
+    // cleared) waits until the score is saved; then the visit ends.
+    door::CarrierHold hold(play.v);
+    door::PressEnter(play.v);
+    bulletinName = SaveTheScore(play);
+  }
   play.v.CheckCarrier();
   door::ShowTopTen(play.v, "Y", bulletinName);
   door::ClrScr(play.v, 0);

@@ -109,8 +109,8 @@ TEST(Players, LinesInTheRecordSyntax) {
   EXPECT_EQ(ParsePlayers(text), players);
   EXPECT_TRUE(ParsePlayers("").empty());
   EXPECT_EQ(FormatPlayers({}), "");
-  // Blank lines and unquoted hand-edited texts.
-  const auto edited = ParsePlayers("\r\nJo Trader,12-20-2026,1250,2\r\n  \r\n");
+  // Blank lines, unquoted hand-edited texts and a trailing comma.
+  const auto edited = ParsePlayers("\r\nJo Trader,12-20-2026,1250,2, \r\n  \r\n");
   ASSERT_EQ(edited.size(), 1u);
   EXPECT_EQ(edited[0], players[0]);
 }
@@ -176,6 +176,19 @@ TEST(DataFileError, NamesTheFileLineAndField) {
       {"bxhighs.dat no date", [] { ParseHighScore("\"Jo\",5\r\n"); }, 62, 1, "date"},
       {"bxhweek.dat no amount", [] { ParseWeeklyBest("\"Jo\"\r\n"); }, 62, 1, "amount"},
       {"bxhweek.dat bad amount", [] { ParseWeeklyBest("\"Jo\",12x\r\n"); }, 13, 1, "amount"},
+      // A field past the record's last would be lost when the file is written back.
+      {"two players typed on one line",
+       [] { ParsePlayers("\"Jo\",\"12-20-2026\",1250,2,\"Ann\",\"12-20-2026\",5,1\r\n"); }, 13, 1,
+       "after playsOnDate"},
+      {"bxhighs.dat field too many", [] { ParseHighScore("\"Jo\",5,\"12-20-2026\",7\r\n"); }, 13, 1,
+       "after date"},
+      {"sysop.cfg days with more",
+       [&] {
+         auto lines = cfgLines;
+         lines[2] = "30,5";
+         ParseSysopCfg(join(lines, 17));
+       },
+       13, 3, "after daysPerPlay"},
   };
   for (const auto& c : cases) {
     try {
