@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/pty_door.h"
 
@@ -35,12 +36,6 @@ testing::AssertionResult ShowsValue(SysopTerminal& t, int row, int col, const st
   return testing::AssertionSuccess();
 }
 
-bool SameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 // One local visit: the program on a fresh sysop's terminal in the game directory.
 class LocalVisit {
  public:
@@ -54,7 +49,7 @@ class LocalVisit {
   // The program's end: exit code 0 and the terminal's mode as it was before.
   void ExpectCleanExit() {
     EXPECT_EQ(term_.WaitForExit(door_), 0) << term_.Dump();
-    EXPECT_TRUE(SameMode(before_, term_.Mode()));
+    EXPECT_TRUE(SameTerminalMode(before_, term_.Mode()));
   }
 
  private:
@@ -235,8 +230,8 @@ TEST(LocalPlay, AWholePlaySavesEverythingAndASecondVisitStartsFromIt) {
     LocalVisit visit(dir);
     FirstPlay(visit);
   }
-  if (TodayText() != today) GTEST_SKIP() << "the date changed during the play";
   if (HasFatalFailure()) return;
+  if (TodayText() != today) GTEST_SKIP() << "the date changed during the play";
 
   EXPECT_EQ(WithoutClock(ReadFile(dir.path() / "players.dat")), "\"SysOp\",\"<DATE>\",10400,1\r\n");
   EXPECT_EQ(WithoutClock(ReadFile(dir.path() / "bxhighs.dat")), "\"SysOp\",10400,\"<DATE>\"\r\n");

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -167,7 +168,7 @@ Door::Door(const GameDir& dir, DoorStart start) {
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(where.c_str()) != 0) _exit(126);
-    int devnull = open("/dev/null", O_RDWR);
+    int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (start.controllingTerminal >= 0) {
       setsid();
       ioctl(start.controllingTerminal, TIOCSCTTY, 0);
@@ -317,6 +318,12 @@ std::string SysopTerminal::Dump() const {
     out += num + screen_.RowText(r) + "\n";
   }
   return out;
+}
+
+bool SameTerminalMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 std::vector<std::string> SysopEnvironment(const std::string& seed) {

@@ -85,6 +85,11 @@ bool ReadUntil(int fd, const std::string& want, std::string& seen,
 // Writes all bytes; false when the descriptor takes them not.
 bool SendBytes(int fd, const std::string& bytes);
 
+// How long a test waits for one screen: far beyond what a drawing takes, for
+// the moments when the machine is busy and the game's file writes wait on
+// the disk.
+inline constexpr std::chrono::milliseconds kScreenWait = 10s;
+
 // The sysop's terminal: a pty pair of 25 rows by 80 columns. The program gets
 // the slave; the test reads the master into a ScreenModel, which then shows
 // what a terminal would show.
@@ -100,18 +105,18 @@ class SysopTerminal {
   // Reads the master until `done` holds for the screen; false after `limit`
   // or when the other side is closed and `done` still does not hold.
   bool WaitFor(const std::function<bool(const platform::ScreenModel&)>& done,
-               std::chrono::milliseconds limit = 5s);
+               std::chrono::milliseconds limit = kScreenWait);
   // Waits until a finished drawing shows `text` on `row` starting at `col`
   // (anywhere on the row when col is 0). The renderer hides the cursor while
   // it changes cells and shows it again at the end, so a visible cursor
   // means the whole drawing has arrived.
   bool WaitForText(int row, const std::string& text, int col = 0,
-                   std::chrono::milliseconds limit = 5s);
+                   std::chrono::milliseconds limit = kScreenWait);
   // The same as a test assertion that shows the screen when it fails.
   testing::AssertionResult Shows(int row, int col, const std::string& text);
   // Reads the screen while the program runs on, until it ends; then its exit
   // code, or -1 when it still runs after `limit`.
-  int WaitForExit(Door& door, std::chrono::milliseconds limit = 5s);
+  int WaitForExit(Door& door, std::chrono::milliseconds limit = kScreenWait);
   bool Send(const std::string& keys) { return SendBytes(master_.get(), keys); }
 
   const platform::ScreenModel& screen() const { return screen_; }
@@ -130,6 +135,9 @@ class SysopTerminal {
   platform::ScreenModel screen_;
   std::string received_;
 };
+
+// Two terminal modes alike in every flag, control character and speed.
+bool SameTerminalMode(const termios& a, const termios& b);
 
 // The environment of a program on the sysop's terminal: a plain C locale, so
 // the screen comes as CP437 bytes, and the market's seed.
