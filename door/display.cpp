@@ -132,9 +132,11 @@ void ClrEol(Visit& v, int row, int col, int bg) {
   if (row < 1 || row > kTextRows || col < 1 || col > kColumns) return;
   CallState& cs = v.cs();
   std::string seq = ColourPrefix(15, bg, cs.colour == -1) + "\x1b[0K";
+  // No line end on the local screen: at row 23, the bottom of its scrolling
+  // window, one would scroll the whole screen up under the status lines.
   if (cs.localScreen == -1) {
     v.model().MoveCursor(row, col);
-    v.screen().Write(seq + kCrLf);
+    v.screen().Write(seq);
   }
   if (cs.localOnly == 0) {
     Display(v, "", {.fg = 0, .bg = 0, .row = row, .col = col});

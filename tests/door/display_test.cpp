@@ -110,6 +110,20 @@ TEST(ClrEol, PositionsTheCallerThenClearsAndRestoresTheLocalCursor) {
   EXPECT_EQ(t.link().TakeSent(), "");
 }
 
+TEST(ClrEol, ClearingRowTwentyThreeLeavesTheLocalScreenInPlace) {
+  TestVisit t;
+  ClrScr(t.v(), 0);  // draws the status lines: the local window is rows 1 to 23
+  ASSERT_EQ(t.v().model().WindowBottom(), 23);
+  Display(t.v(), "top", {.row = 1, .col = 1});
+  Display(t.v(), "middle", {.row = 12, .col = 69});
+  Display(t.v(), "bottom line", {.row = 23, .col = 1});
+  ClrEol(t.v(), 23, 8, 0);
+  EXPECT_EQ(t.Row(1), "top");
+  EXPECT_EQ(t.Row(12), std::string(68, ' ') + "middle");
+  EXPECT_EQ(t.Row(22), "");
+  EXPECT_EQ(t.Row(23), "bottom");
+}
+
 TEST(ClearRegion, BlanksTheColumnsEndingAtTheRightColumn) {
   TestVisit t;
   Display(t.v(), std::string(78, 'x'), {.row = 8, .col = 1});

@@ -1,0 +1,335 @@
+// The real program under test: game directories, the child process, and the
+// sysop's pty read into a ScreenModel.
+#include "tests/e2e/pty_door.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <regex>
+
+namespace bourse::e2e {
+namespace {
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// poll() retried on EINTR with the time that is left.
+int PollUntil(pollfd* fds, nfds_t count, std::chrono::steady_clock::time_point end) {
+  int r;
+  do r = poll(fds, count, MillisecondsLeft(end));
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+ssize_t ReadRetry(int fd, char* buf, size_t size) {
+  ssize_t n;
+  do n = read(fd, buf, size);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+}  // namespace
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string TodayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
+  return buf;
+}
+
+std::string WithoutClock(std::string text) {
+  const std::string today = TodayText();
+  for (size_t at = text.find(today); at != std::string::npos; at = text.find(today, at)) {
+    text.replace(at, today.size(), "<DATE>");
+  }
+  static const std::regex kTime("[0-9]{2}:[0-9]{2}(:[0-9]{2})?");
+  return std::regex_replace(text, kTime, "<TIME>");
+}
+
+// ---- GameDir
+
+GameDir::GameDir() {
+  char name[] = "/tmp/bourse-e2e-XXXXXX";
+  dir_ = mkdtemp(name);
+  for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
+    fs::copy_file(f.path(), dir_ / f.path().filename());
+  }
+}
+
+GameDir::~GameDir() {
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+void GameDir::UseDropFile(const std::string& name, const std::string& text) {
+  WriteFile(dir_ / name, text);
+  WriteFile(dir_ / "bourse.cfg", name + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
+}
+
+std::vector<std::string> DoorSysLines(const std::string& port) {
+  return {port,
+          "19200",
+          "8",
+          "3",
+          "38400",
+          "Y",
+          "N",
+          "Y",
+          "N",
+          "JOHN SMITH",
+          "SPRINGFIELD, IL",
+          "217-555-0100",
+          "217-555-0199",
+          "SECRET",
+          "50",
+          "123",
+          "12/20/94",
+          "3600",
+          "60",
+          "GR",
+          "24",
+          "N",
+          "1,2,3",
+          "2",
+          "12/31/99",
+          "42",
+          "Z",
+          "10",
+          "20",
+          "100",
+          "1000",
+          "01/01/70",
+          "C:\\BBS",
+          "C:\\BBS\\GEN",
+          "JANE SYSOP",
+          "JOHNNY",
+          "02:00",
+          "Y",
+          "Y",
+          "Y",
+          "7",
+          "0",
+          "12/19/94",
+          "14:05",
+          "13:00",
+          "50",
+          "2",
+          "300",
+          "4000",
+          "Likes stocks",
+          "5",
+          "17"};
+}
+
+void GameDir::UseDoorSys(const std::string& port) {
+  std::string text;
+  for (const auto& l : DoorSysLines(port)) text += l + "\r\n";
+  UseDropFile("DOOR.SYS", text);
+}
+
+// ---- Door
+
+Door::Door(const GameDir& dir, DoorStart start) {
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> argText = {BOURSE_BINARY};
+  argText.insert(argText.end(), start.args.begin(), start.args.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : start.env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string where = dir.path().string();
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(where.c_str()) != 0) _exit(126);
+    int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (start.controllingTerminal >= 0) {
+      setsid();
+      ioctl(start.controllingTerminal, TIOCSCTTY, 0);
+      start.in = start.out = start.controllingTerminal;
+    }
+    dup2(start.in >= 0 ? start.in : devnull, 0);
+    dup2(start.out >= 0 ? start.out : devnull, 1);
+    dup2(devnull, 2);
+    for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
+    execve(BOURSE_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  pidfd_.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+}
+
+Door::~Door() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+int Door::WaitForExit(std::chrono::milliseconds limit) {
+  if (exited_) return -1;
+  pollfd p{pidfd_.get(), POLLIN, 0};
+  if (PollUntil(&p, 1, std::chrono::steady_clock::now() + limit) <= 0) return -1;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  exited_ = true;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// ---- reading and writing descriptors
+
+bool ReadUntil(int fd, const std::string& want, std::string& seen,
+               std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (seen.find(want) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (PollUntil(&p, 1, end) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ReadRetry(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool SendBytes(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// ---- SysopTerminal
+
+SysopTerminal::SysopTerminal() {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = platform::ScreenModel::kRows;
+  size.ws_col = platform::ScreenModel::kCols;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+  master_.Reset(master);
+  slave_.Reset(slave);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+}
+
+termios SysopTerminal::Mode() const {
+  termios t{};
+  tcgetattr(slave_.get(), &t);
+  return t;
+}
+
+bool SysopTerminal::ReadOnce(std::chrono::milliseconds limit) {
+  if (closed_) return false;
+  pollfd p{master_.get(), POLLIN, 0};
+  if (PollUntil(&p, 1, std::chrono::steady_clock::now() + limit) <= 0) return false;
+  char buf[4096];
+  ssize_t n = ReadRetry(master_.get(), buf, sizeof buf);
+  if (n <= 0) {
+    closed_ = true;
+    return false;
+  }
+  received_.append(buf, static_cast<size_t>(n));
+  screen_.Write(std::string_view(buf, static_cast<size_t>(n)));
+  return true;
+}
+
+bool SysopTerminal::WaitFor(const std::function<bool(const platform::ScreenModel&)>& done,
+                            std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done(screen_)) {
+    if (!ReadOnce(std::chrono::milliseconds(MillisecondsLeft(end)))) return done(screen_);
+  }
+  return true;
+}
+
+bool SysopTerminal::WaitForText(int row, const std::string& text, int col,
+                                std::chrono::milliseconds limit) {
+  return WaitFor(
+      [&](const platform::ScreenModel& s) {
+        const std::string bytes = s.RowBytes(row);
+        const bool there = col > 0
+                               ? bytes.compare(static_cast<size_t>(col - 1), text.size(), text) == 0
+                               : bytes.find(text) != std::string::npos;
+        return there && s.CursorVisible();
+      },
+      limit);
+}
+
+testing::AssertionResult SysopTerminal::Shows(int row, int col, const std::string& text) {
+  if (WaitForText(row, text, col)) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "row " << row << ", column " << col << " never showed \"" << text << "\"; the screen:\n"
+         << Dump();
+}
+
+int SysopTerminal::WaitForExit(Door& door, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    pollfd p[2] = {{door.ExitFd(), POLLIN, 0}, {master_.get(), POLLIN, 0}};
+    const nfds_t count = closed_ ? 1 : 2;
+    if (PollUntil(p, count, end) <= 0) return -1;
+    if (p[0].revents != 0) break;
+    ReadOnce(0ms);
+  }
+  const int code = door.WaitForExit(0ms);
+  // What the program wrote last reaches the master a moment after its end.
+  constexpr auto kSettle = 200ms;
+  while (ReadOnce(kSettle)) {
+  }
+  return code;
+}
+
+std::string SysopTerminal::Dump() const {
+  std::string out;
+  for (int r = 1; r <= platform::ScreenModel::kRows; ++r) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%2d|", r);
+    out += num + screen_.RowText(r) + "\n";
+  }
+  return out;
+}
+
+bool SameTerminalMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::vector<std::string> SysopEnvironment(const std::string& seed) {
+  std::vector<std::string> env = {"LANG=C", "LC_ALL=C", "TERM=ansi", "BOURSE_SEED=" + seed};
+  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  return env;
+}
+
+}  // namespace bourse::e2e

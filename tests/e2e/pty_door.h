@@ -1,0 +1,146 @@
+// The pieces an end-to-end test needs to run the real program: a fresh game
+// directory, the program as a child process, and the sysop's terminal as a
+// pty whose output is read into the project's own screen model.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fd.h"
+#include "platform/screen_model.h"
+
+namespace bourse::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void WriteFile(const fs::path& path, const std::string& text);
+std::string ReadFile(const fs::path& path);
+
+// Today's date text (12-20-2026), as the program writes it.
+std::string TodayText();
+// The text with every date text of today replaced by "<DATE>" and every
+// time of day (HH:MM:SS or HH:MM) by "<TIME>".
+std::string WithoutClock(std::string text);
+
+// A game directory with the installed data, removed again at the end.
+class GameDir {
+ public:
+  GameDir();
+  ~GameDir();
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+  const fs::path& path() const { return dir_; }
+  // Writes the drop file and a bourse.cfg that names it.
+  void UseDropFile(const std::string& name, const std::string& text);
+  // A DOOR.SYS of JOHN SMITH on the given port ("COM1:", "COM0:" for a local connect).
+  void UseDoorSys(const std::string& port = "COM1:");
+
+ private:
+  fs::path dir_;
+};
+
+// The 52 lines of the DOOR.SYS that UseDoorSys writes (before CR LF is added).
+std::vector<std::string> DoorSysLines(const std::string& port);
+
+// How the program is started.
+struct DoorStart {
+  std::vector<std::string> args = {"bourse.cfg"};
+  std::vector<std::string> env = {};
+  int in = -1;                   // standard input; -1: /dev/null
+  int out = -1;                  // standard output; -1: /dev/null
+  std::vector<int> keep = {};    // descriptors the program inherits
+  int controllingTerminal = -1;  // a pty slave made the program's controlling terminal
+};
+
+// The program as a child process in the game directory; killed at the end
+// when it is still running.
+class Door {
+ public:
+  Door(const GameDir& dir, DoorStart start);
+  ~Door();
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+  // The exit code (128 + signal when killed), or -1 when it is still running after `limit`.
+  int WaitForExit(std::chrono::milliseconds limit);
+  // Readable once the program has ended.
+  int ExitFd() const { return pidfd_.get(); }
+
+ private:
+  pid_t pid_ = -1;
+  platform::UniqueFd pidfd_;
+  bool exited_ = false;
+};
+
+// Reads what arrives on fd into `seen` until `want` appears; false at the end
+// of the stream or after `limit`.
+bool ReadUntil(int fd, const std::string& want, std::string& seen,
+               std::chrono::milliseconds limit = 10s);
+// Writes all bytes; false when the descriptor takes them not.
+bool SendBytes(int fd, const std::string& bytes);
+
+// How long a test waits for one screen: far beyond what a drawing takes, for
+// the moments when the machine is busy and the game's file writes wait on
+// the disk.
+inline constexpr std::chrono::milliseconds kScreenWait = 10s;
+
+// The sysop's terminal: a pty pair of 25 rows by 80 columns. The program gets
+// the slave; the test reads the master into a ScreenModel, which then shows
+// what a terminal would show.
+class SysopTerminal {
+ public:
+  SysopTerminal();
+  SysopTerminal(const SysopTerminal&) = delete;
+  SysopTerminal& operator=(const SysopTerminal&) = delete;
+
+  int slave() const { return slave_.get(); }
+  termios Mode() const;  // the slave's termios now
+
+  // Reads the master until `done` holds for the screen; false after `limit`
+  // or when the other side is closed and `done` still does not hold.
+  bool WaitFor(const std::function<bool(const platform::ScreenModel&)>& done,
+               std::chrono::milliseconds limit = kScreenWait);
+  // Waits until a finished drawing shows `text` on `row` starting at `col`
+  // (anywhere on the row when col is 0). The renderer hides the cursor while
+  // it changes cells and shows it again at the end, so a visible cursor
+  // means the whole drawing has arrived.
+  bool WaitForText(int row, const std::string& text, int col = 0,
+                   std::chrono::milliseconds limit = kScreenWait);
+  // The same as a test assertion that shows the screen when it fails.
+  testing::AssertionResult Shows(int row, int col, const std::string& text);
+  // Reads the screen while the program runs on, until it ends; then its exit
+  // code, or -1 when it still runs after `limit`.
+  int WaitForExit(Door& door, std::chrono::milliseconds limit = kScreenWait);
+  bool Send(const std::string& keys) { return SendBytes(master_.get(), keys); }
+
+  const platform::ScreenModel& screen() const { return screen_; }
+  // A row's 80 characters as CP437 bytes.
+  std::string Row(int row) const { return screen_.RowBytes(row); }
+  // The whole screen, one numbered row a line, for failure messages.
+  std::string Dump() const;
+  // Everything the program sent, in order.
+  const std::string& received() const { return received_; }
+
+ private:
+  bool ReadOnce(std::chrono::milliseconds limit);
+  platform::UniqueFd master_;
+  platform::UniqueFd slave_;
+  bool closed_ = false;
+  platform::ScreenModel screen_;
+  std::string received_;
+};
+
+// Two terminal modes alike in every flag, control character and speed.
+bool SameTerminalMode(const termios& a, const termios& b);
+
+// The environment of a program on the sysop's terminal: a plain C locale, so
+// the screen comes as CP437 bytes, and the market's seed.
+std::vector<std::string> SysopEnvironment(const std::string& seed);
+
+}  // namespace bourse::e2e
