@@ -4,6 +4,8 @@
 // the screen around them.
 #include "door/console.h"
 
+#include "door/clock_routines.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,10 +293,10 @@ const std::array<HotKey, 14> kHotKeys{{
 
 // ---- Chat and shell ----
 
-int MinuteOfClock(const Visit& v) {
-  const platform::LocalTime now = v.Now();
-  return now.hour * 60 + now.minute;
-}
+// The minute of the day of the clock's time text: the same reading that the
+// start and logon minutes come from, so a start in the last half second of a
+// minute (which the time text rounds up) never reads as a day ago.
+int MinuteOfClock(const Visit& v) { return MinuteOfDay(v.TimeText()); }
 
 std::string ClockHoursMinutes(const Visit& v) {
   return v.TimeText().substr(0, 5);

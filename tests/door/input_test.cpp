@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/clock_routines.h"
+#include "door/console.h"
 #include "door/display.h"
 #include "tests/support/test_visit.h"
 
@@ -94,6 +95,16 @@ TEST(CheckTime, TheVisitEndsWithUnderTwoMinutesLeft) {
   for (int r = 1; r <= 23; ++r)
     found = found || t.Row(r).find("Sorry, but your time has expired!") != std::string::npos;
   EXPECT_TRUE(found);
+}
+
+TEST(CheckTime, AStartInTheLastHalfSecondOfAMinuteLeavesTheWholeAllowance) {
+  TestVisit t({.start = {2026, 12, 20, 22, 21, 59, 60, 0}});
+  CallState& cs = t.v().cs();
+  cs.startMinute = MinuteOfDay(t.v().TimeText());  // 22:22, the time text rounds up
+  cs.logonMinute = cs.startMinute;
+  ComputeTimeFigures(t.v());
+  EXPECT_EQ(cs.minutesLeft, 999);
+  EXPECT_EQ(cs.minutesOn, 0);
 }
 
 TEST(CarrierLost, EndsARemoteVisitAtTheNextStep) {
