@@ -63,7 +63,7 @@ void ResetLine(Visit& v) {
 
 class LineEditor {
  public:
-  LineEditor(Visit& v, const InputSpec& spec) : v_(v), spec_(spec) {}
+  LineEditor(Visit& v, const InputSpec& request) : v_(v), request_(request) {}
 
   void Run() {
     CallState& cs = v_.cs();
@@ -71,7 +71,7 @@ class LineEditor {
     cs.lastKeySecond = v_.SecondsOfDay();
     entrySecond_ = cs.lastKeySecond;
     startCol_ = cs.cursorCol;
-    Display(v_, spec_.prompt, {.fg = spec_.fg, .bg = spec_.bg, .row = spec_.row, .col = spec_.col});
+    Display(v_, request_.prompt, {.fg = request_.fg, .bg = request_.bg, .row = request_.row, .col = request_.col});
     for (;;) {
       switch (Pass()) {
         case Outcome::Continue:
@@ -122,8 +122,8 @@ class LineEditor {
       }
       DispatchHotKey(v_, v_.lastKeyCode);
     }
-    if (spec_.timeout != 0 &&
-        SecondsBetween(entrySecond_, v_.SecondsOfDay()) > std::abs(spec_.timeout)) {
+    if (request_.timeout != 0 &&
+        SecondsBetween(entrySecond_, v_.SecondsOfDay()) > std::abs(request_.timeout)) {
       v_.inputText = "-1";
       return Outcome::Returned;
     }
@@ -146,17 +146,17 @@ class LineEditor {
   bool Accept(char c) {
     CallState& cs = v_.cs();
     cs.lastKeySecond = v_.SecondsOfDay();
-    if (static_cast<int>(LineLength()) == spec_.maxLen && !spec_.autoReturn) {
+    if (static_cast<int>(LineLength()) == request_.maxLen && !request_.autoReturn) {
       Display(v_, "", {.beep = true});
       return false;
     }
     if (LineLength() >= kMaxAnswerLength) return true;
     v_.markupOff = true;
-    if (spec_.echo) Display(v_, std::string(1, c), {.fg = spec_.fg, .bg = spec_.bg});
+    if (request_.echo) Display(v_, std::string(1, c), {.fg = request_.fg, .bg = request_.bg});
     v_.markupOff = false;
     v_.inputText += c;
     if (cs.cursorCol >= 80 && !Wrap()) return true;
-    return spec_.maxLen > 0 && static_cast<int>(LineLength()) >= spec_.maxLen && spec_.autoReturn;
+    return request_.maxLen > 0 && static_cast<int>(LineLength()) >= request_.maxLen && request_.autoReturn;
   }
 
   // Moves the last word to the next line; false when the line can take no more wraps.
@@ -172,9 +172,9 @@ class LineEditor {
     wrappedLen_ += i;
     cs.cursorCol = static_cast<int16_t>(cs.cursorCol - static_cast<int>(tail.size()));
     v_.markupOff = true;
-    Display(v_, std::string(tail.size(), ' '), {.fg = spec_.fg, .bg = spec_.bg, .newLine = true});
+    Display(v_, std::string(tail.size(), ' '), {.fg = request_.fg, .bg = request_.bg, .newLine = true});
     v_.markupOff = true;
-    Display(v_, tail, {.fg = spec_.fg, .bg = spec_.bg});
+    Display(v_, tail, {.fg = request_.fg, .bg = request_.bg});
     text = tail;
     return true;
   }
@@ -241,7 +241,7 @@ class LineEditor {
       if (d > 0) wait = std::min(wait, d);
     };
     consider(cs.lastKeySecond + EffectiveKeyboardTimeout(cs) + 1);
-    if (spec_.timeout != 0) consider(entrySecond_ + std::abs(spec_.timeout) + 1);
+    if (request_.timeout != 0) consider(entrySecond_ + std::abs(request_.timeout) + 1);
     if (cs.localOnly == 0 && IsRemote(v_)) {
       consider(cs.lastKeySecond + 50);
       consider(cs.lastKeySecond + 110);
@@ -255,7 +255,7 @@ class LineEditor {
   }
 
   Visit& v_;
-  const InputSpec& spec_;
+  const InputSpec& request_;
   int32_t entrySecond_ = 0;
   int startCol_ = 1;
   std::vector<std::string> wrapped_;
@@ -265,8 +265,8 @@ class LineEditor {
 
 }  // namespace
 
-void InputLine(Visit& v, const InputSpec& spec) {
-  LineEditor(v, spec).Run();
+void InputLine(Visit& v, const InputSpec& request) {
+  LineEditor(v, request).Run();
 }
 
 void CheckTime(Visit& v) {

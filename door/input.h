@@ -24,7 +24,7 @@ struct InputSpec {
 
 // Reads an answer into v.inputText: the typed line, "-1" after the prompt's
 // own time-out, or the byte 27 when the sysop ends a chat.
-void InputLine(Visit& v, const InputSpec& spec);
+void InputLine(Visit& v, const InputSpec& request);
 
 // Ends the visit on keyboard idleness or a used-up allowance; resets the line
 // in the idle windows of a remote visit.

@@ -85,8 +85,8 @@ TEST(HostileInput, AMegabyteOfNoiseAtAPromptLeavesTheDoorAnswering) {
   t.TypeAt(6, "ok\r");
   const platform::ScreenModel::Cells before = t.v().model().cells();
 
-  const InputSpec spec{.maxLen = kMaxLen, .prompt = "Name? ", .row = kPromptRow, .col = 1};
-  InputLine(t.v(), spec);
+  const InputSpec request{.maxLen = kMaxLen, .prompt = "Name? ", .row = kPromptRow, .col = 1};
+  InputLine(t.v(), request);
   const std::string answer = t.v().inputText;
   EXPECT_LE(answer.size(), static_cast<size_t>(kMaxLen));
   EXPECT_FALSE(answer.empty());
@@ -112,7 +112,7 @@ TEST(HostileInput, AMegabyteOfNoiseAtAPromptLeavesTheDoorAnswering) {
   EXPECT_EQ(sent.find('\xff'), std::string::npos);
   EXPECT_TRUE(OnlyTheDoorsSequences(sent));
 
-  InputLine(t.v(), spec);  // the next prompt is answered as usual
+  InputLine(t.v(), request);  // the next prompt is answered as usual
   EXPECT_EQ(t.v().inputText, "ok");
 }
 
