@@ -8,7 +8,8 @@
 //   memory the peak resident size (VmHWM) of whole visits.
 // Prints one table of the figures against their goals.
 //
-//   bench_visit [--idle-seconds N] [--runs N] [--keys N] [--only idle|first|echo|memory]
+//   bench_visit [--idle-seconds N] [--runs N] [--keys N]
+//               [--only first|echo|memory|idle|idle-local|idle-remote]
 //
 // --idle-seconds defaults to BENCH_IDLE_SECONDS, else 60.
 #include <fcntl.h>
@@ -235,7 +236,10 @@ class Session {
       const std::string& seen = CallerSeen();
       const size_t at = seen.find(want, std::min(from, seen.size()));
       if (at != std::string::npos) return at + want.size();
-      if (Clock::now() >= end || !Pump(end)) Fail("no \"" + Printable(want) + "\" on the line");
+      if (Clock::now() >= end || !Pump(end)) {
+        Fail("no \"" + Printable(want) + "\" on the line after \"" +
+             Printable(seen.substr(seen.size() > 300 ? seen.size() - 300 : 0)) + "\"");
+      }
     }
   }
 
@@ -335,7 +339,15 @@ class Session {
 
   static std::string Printable(const std::string& s) {
     std::string out;
-    for (char c : s) out += (c >= 32 && c < 127) ? std::string(1, c) : "\\x" + std::to_string(c);
+    for (char c : s) {
+      if (c >= 32 && c < 127) {
+        out += c;
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+        out += hex;
+      }
+    }
     return out;
   }
 
@@ -516,8 +528,10 @@ int main(int argc, char** argv) {
     if (wanted("first")) FirstScreenFigure(runs, rows);
     if (wanted("echo")) EchoFigure(keys, rows);
     if (wanted("memory")) MemoryFigure(rows);
-    if (wanted("idle")) {
+    if (wanted("idle") || only == "idle-local") {
       IdleFigures(Session::Kind::Local, idleSeconds, rows);
+    }
+    if (wanted("idle") || only == "idle-remote") {
       IdleFigures(Session::Kind::Remote, idleSeconds, rows);
     }
     std::printf("%-46s %-24s %-52s %s\n", "figure", "goal", "measured", "result");

@@ -74,8 +74,8 @@ void CheckTerminal(Play& play) {
                   {.fg = 15, .beep = true, .row = 10, .newLine = true, .centre = true});
     door::Display(v, "Type Y to switch to Color or N to return to BBS [Y/n] > ",
                   {.fg = 15, .row = 12, .centre = true});
-    door::InputLine(v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true,
-                        .echo = false});
+    door::InputLine(
+        v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true, .echo = false});
     if (platform::Capitals(v.inputText) == "N") door::EndCall(v, "Y");
     cs.colour = -1;
   }
@@ -86,6 +86,7 @@ void StartUp(Play& play) {
   SetIdentity(v.cs());
   door::StartCall(v);
   door::Display(v, "Loading.....", {.fg = 10, .row = 1, .col = 1});
+  v.screen().Present();  // shown while the files load, not after
   play.state.startTime = v.TimeText();
   LoadGameFiles(play);
   if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = 1;
