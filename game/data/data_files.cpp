@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -14,6 +15,19 @@ namespace bourse::game {
 namespace {
 
 constexpr int kFirstStockLine = 8;
+
+// The value of a field of nothing but a few decimal digits, which is what
+// NumericValue would read from it; nullopt for any other text.
+std::optional<double> PlainWholeNumber(std::string_view text) {
+  constexpr size_t kMaxDigits = 9;
+  if (text.empty() || text.size() > kMaxDigits) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<double>(value);
+}
 
 // The lines of one file's content, handing out lines and fields and turning
 // whatever does not fit the layout into a DataFileError.
@@ -43,8 +57,7 @@ class LayoutReader {
   }
 
   // The text of a number field, checked to be one whole number.
-  std::string NumberText(RecordReader& r, int line, std::string_view field) const {
-    std::string text = Text(r, line, field);
+  std::string CheckedNumber(std::string text, int line, std::string_view field) const {
     if (!platform::IsNumber(text)) {
       throw DataFileError(platform::kTypeMismatch, fileName_, line, std::string(field),
                           "\"" + text + "\" is not a number");
@@ -53,13 +66,18 @@ class LayoutReader {
   }
 
   double Number(RecordReader& r, int line, std::string_view field) const {
-    return platform::NumericValue(NumberText(r, line, field));
+    std::string text = Text(r, line, field);
+    if (auto whole = PlainWholeNumber(text)) return *whole;  // most fields: read at once
+    return platform::NumericValue(CheckedNumber(std::move(text), line, field));
   }
   Count CountField(RecordReader& r, int line, std::string_view field) const {
     return static_cast<Count>(Number(r, line, field));
   }
   Money MoneyField(RecordReader& r, int line, std::string_view field) const {
-    return Money::FromNumberText(NumberText(r, line, field));
+    std::string text = Text(r, line, field);
+    if (auto whole = PlainWholeNumber(text))
+      return Money::FromDollars(static_cast<int64_t>(*whole));
+    return Money::FromNumberText(CheckedNumber(std::move(text), line, field));
   }
 
   // A record line holding a single number.
@@ -182,7 +200,7 @@ void WriteSysopCfg(const GameConfig& cfg, std::string_view path) {
 std::vector<PlayerRecord> ParsePlayers(std::string_view content, std::string_view fileName) {
   const LayoutReader in(content, fileName);
   std::vector<PlayerRecord> players;
-  players.reserve(in.lineCount());
+  players.reserve(in.lineCount() + 1);  // and room for a caller who enrols, without a copy
   for (size_t i = 0; i < in.lineCount(); ++i) {
     const int n = static_cast<int>(i) + 1;
     const std::string_view line = in.Line(n, "name");
