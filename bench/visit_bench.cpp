@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -460,6 +461,7 @@ void EchoFigure(int keys, std::vector<Row>& rows) {
   at = s.Expect("Sell Stock in [1-10]- ", at);
   s.PumpFor(300ms);
   std::vector<double> us;
+  const ProcessFigures before = Sample(s.pid());
   for (int i = 0; i < keys; ++i) {
     const bool digit = i % 2 == 0;
     at = s.CallerSeen().size();
@@ -468,14 +470,46 @@ void EchoFigure(int keys, std::vector<Row>& rows) {
     at = s.Expect(digit ? "1" : "\b \b", at);
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
+  const double cpuPerKeyUs = (Sample(s.pid()).cpuMs - before.cpuMs) * 1000.0 / keys;
   s.Send("\r");
   const double median = Median(us) / 1000.0;
   rows.push_back({"key to echo, remote line (median of " + std::to_string(keys) + ")", "< 0.2 ms",
-                  Fixed(median, 3) + " ms (p99 " + Fixed(Percentile(us, 0.99) / 1000.0, 3) + ")",
+                  Fixed(median, 3) + " ms (p99 " + Fixed(Percentile(us, 0.99) / 1000.0, 3) +
+                      ", door CPU " + Fixed(cpuPerKeyUs, 1) + " us/key)",
                   median < 0.2});
   const long peak = s.QuitAndWait();
   rows.push_back(
       {"peak memory, whole remote visit", "< 4096 kB", std::to_string(peak) + " kB", peak < 4096});
+}
+
+// The floor under the echo figure: the same keys through a pty to a child
+// that only reads them in raw mode and writes them back.
+void PtyFloorFigure(int keys, std::vector<Row>& rows) {
+  Pty pty;
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    termios t{};
+    tcgetattr(pty.slave(), &t);
+    cfmakeraw(&t);
+    tcsetattr(pty.slave(), TCSANOW, &t);
+    char c;
+    while (read(pty.slave(), &c, 1) == 1) {
+      if (write(pty.slave(), &c, 1) != 1) break;
+    }
+    _exit(0);
+  }
+  std::vector<double> us;
+  char c = 0;
+  for (int i = 0; i < keys; ++i) {
+    const auto sent = Clock::now();
+    if (write(pty.master(), "1", 1) != 1 || read(pty.master(), &c, 1) != 1) break;
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  rows.push_back({"  the pty alone (raw echo child, for scale)", "-",
+                  Fixed(Median(us) / 1000.0, 3) + " ms", true});
 }
 
 // A whole local visit: a few market days, a look at each screen, then quit.
@@ -526,7 +560,10 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     auto wanted = [&](const char* name) { return only.empty() || only == name; };
     if (wanted("first")) FirstScreenFigure(runs, rows);
-    if (wanted("echo")) EchoFigure(keys, rows);
+    if (wanted("echo")) {
+      EchoFigure(keys, rows);
+      PtyFloorFigure(keys, rows);
+    }
     if (wanted("memory")) MemoryFigure(rows);
     if (wanted("idle") || only == "idle-local") {
       IdleFigures(Session::Kind::Local, idleSeconds, rows);
