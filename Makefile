@@ -1,5 +1,6 @@
 # Wraps CMake: `make play` builds and starts a local visit in build/demo,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make bench` builds the benchmarks
+# in build-bench and runs them (BENCH_IDLE_SECONDS=N shortens the idle visits).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
