@@ -1,6 +1,8 @@
 # Wraps CMake: `make play` builds and starts a local visit in build/demo,
 # `make test` builds and runs every test, `make fuzz` fuzzes the parsers
-# (FUZZ_SECONDS each, default 30) in build-fuzz with clang and libFuzzer.
+# (FUZZ_SECONDS each, default 30) in build-fuzz with clang and libFuzzer,
+# `make bench` builds the benchmarks in build-bench and runs them
+# (BENCH_IDLE_SECONDS=N shortens the idle visits).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release

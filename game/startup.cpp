@@ -88,6 +88,7 @@ void StartUp(Play& play) {
   SetIdentity(v.cs());
   door::StartCall(v);
   door::Display(v, "Loading.....", {.fg = 10, .row = 1, .col = 1});
+  v.screen().Present();  // shown while the files load, not after
   play.state.startTime = v.TimeText();
   LoadGameFiles(play);
   if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = 1;

@@ -3,6 +3,10 @@
 // line and field of whatever is missing or is no number.
 #include "game/data/data_files.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -12,17 +16,31 @@ namespace {
 
 constexpr int kFirstStockLine = 8;
 
+// The value of a field of nothing but a few decimal digits, which is what
+// NumericValue would read from it; nullopt for any other text.
+std::optional<double> PlainWholeNumber(std::string_view text) {
+  constexpr size_t kMaxDigits = 9;
+  if (text.empty() || text.size() > kMaxDigits) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return static_cast<double>(value);
+}
+
 // The lines of one file's content, handing out lines and fields and turning
 // whatever does not fit the layout into a DataFileError.
 class LayoutReader {
  public:
+  // The lines are views into content, which must outlive the reader.
   LayoutReader(std::string_view content, std::string_view fileName)
-      : lines_(platform::SplitLines(content)), fileName_(fileName) {}
+      : lines_(SplitLineViews(content)), fileName_(fileName) {}
 
   size_t lineCount() const { return lines_.size(); }
 
   // Line n (from 1) read whole; a file cut short before it is an error.
-  const std::string& Line(int n, std::string_view field) const {
+  std::string_view Line(int n, std::string_view field) const {
     if (n < 1 || static_cast<size_t>(n) > lines_.size()) {
       throw DataFileError(platform::kInputPastEnd, fileName_, n, std::string(field),
                           "the line is missing");
@@ -39,8 +57,7 @@ class LayoutReader {
   }
 
   // The text of a number field, checked to be one whole number.
-  std::string NumberText(RecordReader& r, int line, std::string_view field) const {
-    std::string text = Text(r, line, field);
+  std::string CheckedNumber(std::string text, int line, std::string_view field) const {
     if (!platform::IsNumber(text)) {
       throw DataFileError(platform::kTypeMismatch, fileName_, line, std::string(field),
                           "\"" + text + "\" is not a number");
@@ -49,19 +66,25 @@ class LayoutReader {
   }
 
   double Number(RecordReader& r, int line, std::string_view field) const {
-    return platform::NumericValue(NumberText(r, line, field));
+    std::string text = Text(r, line, field);
+    if (auto whole = PlainWholeNumber(text)) return *whole;  // most fields: read at once
+    return platform::NumericValue(CheckedNumber(std::move(text), line, field));
   }
   Count CountField(RecordReader& r, int line, std::string_view field) const {
     return static_cast<Count>(Number(r, line, field));
   }
   // A sum past what money holds is an overflow, reported at its field.
   Money MoneyField(RecordReader& r, int line, std::string_view field) const {
-    const std::string text = NumberText(r, line, field);
-    return AsMoney(text, line, field, [&] { return Money::FromNumberText(text); });
+    std::string text = Text(r, line, field);
+    if (auto whole = PlainWholeNumber(text)) {  // nine digits at most: always fits money
+      return Money::FromDollars(static_cast<int64_t>(*whole));
+    }
+    const std::string checked = CheckedNumber(std::move(text), line, field);
+    return AsMoney(checked, line, field, [&] { return Money::FromNumberText(checked); });
   }
   // A number that is written back as money: it must fit money's range.
   double MoneyNumber(RecordReader& r, int line, std::string_view field) const {
-    const std::string text = NumberText(r, line, field);
+    const std::string text = CheckedNumber(Text(r, line, field), line, field);
     const double value = platform::NumericValue(text);
     AsMoney(text, line, field, [&] { return Money::FromDouble(value); });
     return value;
@@ -105,7 +128,22 @@ class LayoutReader {
   }
 
  private:
-  std::vector<std::string> lines_;
+  // The lines of text without their line ends (LF or CR LF), in one pass and
+  // without copying them.
+  static std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    while (!text.empty()) {
+      const size_t end = std::min(text.find('\n'), text.size());
+      std::string_view line = text.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines.push_back(line);
+      text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+  }
+
+  std::vector<std::string_view> lines_;
   std::string fileName_;
 };
 
@@ -117,6 +155,20 @@ std::string WholeLine(std::string_view text) {
     if (c != '\r' && c != '\n') out += c;
   }
   return out + "\r\n";
+}
+
+// The bytes a typical player line takes, to size the file's text once.
+constexpr size_t kPlayerLineEstimate = 48;
+
+// A count as NumberText writes it; a whole count of up to seven digits is
+// written as the integer it is, without the general (slower) formatting.
+void WholeCount(RecordWriter& line, Count value) {
+  constexpr Count kSevenDigits = 1e7f;
+  if (value > -kSevenDigits && value < kSevenDigits && value == std::trunc(value)) {
+    line.Integer(static_cast<int64_t>(value));
+  } else {
+    line.Number(value);
+  }
 }
 
 bool IsBlank(std::string_view line) {
@@ -186,9 +238,10 @@ void WriteSysopCfg(const GameConfig& cfg, std::string_view path) {
 std::vector<PlayerRecord> ParsePlayers(std::string_view content, std::string_view fileName) {
   const LayoutReader in(content, fileName);
   std::vector<PlayerRecord> players;
+  players.reserve(in.lineCount() + 1);  // and room for a caller who enrols, without a copy
   for (size_t i = 0; i < in.lineCount(); ++i) {
     const int n = static_cast<int>(i) + 1;
-    const std::string& line = in.Line(n, "name");
+    const std::string_view line = in.Line(n, "name");
     if (IsBlank(line)) continue;
     RecordReader r(line);
     PlayerRecord p;
@@ -204,8 +257,12 @@ std::vector<PlayerRecord> ParsePlayers(std::string_view content, std::string_vie
 
 std::string FormatPlayers(const std::vector<PlayerRecord>& players) {
   std::string out;
+  out.reserve(players.size() * kPlayerLineEstimate);
   for (const PlayerRecord& p : players) {
-    out += RecordWriter().Text(p.name).Text(p.lastDate).Number(p.cash).Number(p.playsOnDate).Line();
+    RecordWriter line;
+    line.Text(p.name).Text(p.lastDate).Number(p.cash);
+    WholeCount(line, p.playsOnDate);
+    out += line.Line();
   }
   return out;
 }

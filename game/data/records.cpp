@@ -2,6 +2,7 @@
 // comma-separated record lines of the game's files.
 #include "game/data/records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -259,7 +260,9 @@ void RecordWriter::Comma() {
 RecordWriter& RecordWriter::Text(std::string_view text) {
   Comma();
   line_ += '"';
-  for (char c : text) line_ += c == '"' ? '\'' : c;
+  const size_t start = line_.size();
+  line_ += text;
+  std::replace(line_.begin() + static_cast<std::ptrdiff_t>(start), line_.end(), '"', '\'');
   line_ += '"';
   return *this;
 }

@@ -115,6 +115,17 @@ TEST(Players, LinesInTheRecordSyntax) {
   EXPECT_EQ(edited[0], players[0]);
 }
 
+TEST(Players, VisitCountsWrittenAsNumberTextWritesThem) {
+  for (Count plays : {0.0f, -0.0f, 3.0f, -2.0f, 9999999.0f, 10000000.0f, 2.5f, 123456789.0f}) {
+    const std::string line = FormatPlayers({{"Jo", "12-20-2026", Money(), plays}});
+    EXPECT_EQ(line, "\"Jo\",\"12-20-2026\",0," + NumberText(plays) + "\r\n") << plays;
+  }
+  // Lines ended by a bare LF, and a last line without an end.
+  const auto players = ParsePlayers("\"A\",\"12-20-2026\",1,1\n\"B\",\"12-19-2026\",2,2");
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[1], (PlayerRecord{"B", "12-19-2026", Money::FromDollars(2), 2}));
+}
+
 TEST(Players, TheNamesTheFilesCanHold) {
   EXPECT_EQ(StorableName("Jo \"Ace\" Trader"), "Jo 'Ace' Trader");
   EXPECT_EQ(StorableName("Plain"), "Plain");
