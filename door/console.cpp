@@ -4,8 +4,6 @@
 // the screen around them.
 #include "door/console.h"
 
-#include "door/clock_routines.h"
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <string_view>
 
 #include "door/call_end.h"
+#include "door/clock_routines.h"
 #include "door/display.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -296,7 +295,9 @@ const std::array<HotKey, 14> kHotKeys{{
 // The minute of the day of the clock's time text: the same reading that the
 // start and logon minutes come from, so a start in the last half second of a
 // minute (which the time text rounds up) never reads as a day ago.
-int MinuteOfClock(const Visit& v) { return MinuteOfDay(v.TimeText()); }
+int MinuteOfClock(const Visit& v) {
+  return MinuteOfDay(v.TimeText());
+}
 
 std::string ClockHoursMinutes(const Visit& v) {
   return v.TimeText().substr(0, 5);

@@ -71,7 +71,8 @@ class LineEditor {
     cs.lastKeySecond = v_.SecondsOfDay();
     entrySecond_ = cs.lastKeySecond;
     startCol_ = cs.cursorCol;
-    Display(v_, request_.prompt, {.fg = request_.fg, .bg = request_.bg, .row = request_.row, .col = request_.col});
+    Display(v_, request_.prompt,
+            {.fg = request_.fg, .bg = request_.bg, .row = request_.row, .col = request_.col});
     for (;;) {
       switch (Pass()) {
         case Outcome::Continue:
@@ -156,7 +157,8 @@ class LineEditor {
     v_.markupOff = false;
     v_.inputText += c;
     if (cs.cursorCol >= 80 && !Wrap()) return true;
-    return request_.maxLen > 0 && static_cast<int>(LineLength()) >= request_.maxLen && request_.autoReturn;
+    return request_.maxLen > 0 && static_cast<int>(LineLength()) >= request_.maxLen &&
+           request_.autoReturn;
   }
 
   // Moves the last word to the next line; false when the line can take no more wraps.
@@ -172,7 +174,8 @@ class LineEditor {
     wrappedLen_ += i;
     cs.cursorCol = static_cast<int16_t>(cs.cursorCol - static_cast<int>(tail.size()));
     v_.markupOff = true;
-    Display(v_, std::string(tail.size(), ' '), {.fg = request_.fg, .bg = request_.bg, .newLine = true});
+    Display(v_, std::string(tail.size(), ' '),
+            {.fg = request_.fg, .bg = request_.bg, .newLine = true});
     v_.markupOff = true;
     Display(v_, tail, {.fg = request_.fg, .bg = request_.bg});
     text = tail;

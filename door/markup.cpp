@@ -62,7 +62,9 @@ void EraseFirstTwo(std::string& plain, char marker) {
 
 }  // namespace
 
-bool IsMarker(char c) { return MarkerColourOf(c) >= 0; }
+bool IsMarker(char c) {
+  return MarkerColourOf(c) >= 0;
+}
 
 ColourCodePair ColourCodes(int fg, int bg, bool colour) {
   if (!colour) return {"[1;37;", "40m"};
