@@ -38,7 +38,7 @@ int16_t MinuteOfDay(std::string_view text) {
 
 platform::SteadyTime SecondsFromNow(const Visit& v, double seconds) {
   auto ms = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0 + 0.5));
-  return const_cast<Visit&>(v).clock().Steady() + ms;
+  return v.clock().Steady() + ms;
 }
 
 namespace {

@@ -56,6 +56,7 @@ class Visit {
   DropFileSaved& saved() { return saved_; }
 
   platform::Clock& clock() { return *parts_.clock; }
+  const platform::Clock& clock() const { return *parts_.clock; }
   platform::Link& link() { return *parts_.link; }
   platform::Keyboard& keyboard() { return *parts_.keyboard; }
   platform::Waiter& waiter() { return *parts_.waiter; }
