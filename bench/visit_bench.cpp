@@ -72,62 +72,10 @@ class GameDir {
   GameDir& operator=(const GameDir&) = delete;
   const fs::path& path() const { return dir_; }
 
+  // The caller of the tests' remote visits, on COM1.
   void UseDoorSys() {
-    const char* lines[] = {"COM1:",
-                           "19200",
-                           "8",
-                           "3",
-                           "38400",
-                           "Y",
-                           "N",
-                           "Y",
-                           "N",
-                           "JOHN SMITH",
-                           "SPRINGFIELD, IL",
-                           "217-555-0100",
-                           "217-555-0199",
-                           "SECRET",
-                           "50",
-                           "123",
-                           "12/20/94",
-                           "3600",
-                           "60",
-                           "GR",
-                           "24",
-                           "N",
-                           "1,2,3",
-                           "2",
-                           "12/31/99",
-                           "42",
-                           "Z",
-                           "10",
-                           "20",
-                           "100",
-                           "1000",
-                           "01/01/70",
-                           "C:\\BBS",
-                           "C:\\BBS\\GEN",
-                           "JANE SYSOP",
-                           "JOHNNY",
-                           "02:00",
-                           "Y",
-                           "Y",
-                           "Y",
-                           "7",
-                           "0",
-                           "12/19/94",
-                           "14:05",
-                           "13:00",
-                           "50",
-                           "2",
-                           "300",
-                           "4000",
-                           "Likes stocks",
-                           "5",
-                           "17"};
-    std::string text;
-    for (const char* l : lines) text += std::string(l) + "\r\n";
-    WriteFile(dir_ / "DOOR.SYS", text);
+    fs::copy_file(fs::path(BOURSE_SOURCE_DIR) / "tests/e2e/fixtures/DOOR.SYS", dir_ / "DOOR.SYS",
+                  fs::copy_options::overwrite_existing);
     WriteFile(dir_ / "bourse.cfg", "DOOR.SYS\r\nBench BBS\r\nJane\r\nSysop\r\n");
   }
 

@@ -23,7 +23,7 @@ int16_t MinuteOfDay(std::string_view text);
 void WaitSeconds(Visit& v, int n);
 // The same pause, ended early by a key on the sysop's keyboard.
 void WaitSecondsOrKey(Visit& v, int n);
-// The monotonic time n seconds of the clock from now... for deadlines.
+// The moment of the monotonic clock a number of seconds from now: a deadline.
 platform::SteadyTime SecondsFromNow(const Visit& v, double seconds);
 
 }  // namespace bourse::door

@@ -92,58 +92,14 @@ void GameDir::UseDropFile(const std::string& name, const std::string& text) {
 }
 
 std::vector<std::string> DoorSysLines(const std::string& port) {
-  return {port,
-          "19200",
-          "8",
-          "3",
-          "38400",
-          "Y",
-          "N",
-          "Y",
-          "N",
-          "JOHN SMITH",
-          "SPRINGFIELD, IL",
-          "217-555-0100",
-          "217-555-0199",
-          "SECRET",
-          "50",
-          "123",
-          "12/20/94",
-          "3600",
-          "60",
-          "GR",
-          "24",
-          "N",
-          "1,2,3",
-          "2",
-          "12/31/99",
-          "42",
-          "Z",
-          "10",
-          "20",
-          "100",
-          "1000",
-          "01/01/70",
-          "C:\\BBS",
-          "C:\\BBS\\GEN",
-          "JANE SYSOP",
-          "JOHNNY",
-          "02:00",
-          "Y",
-          "Y",
-          "Y",
-          "7",
-          "0",
-          "12/19/94",
-          "14:05",
-          "13:00",
-          "50",
-          "2",
-          "300",
-          "4000",
-          "Likes stocks",
-          "5",
-          "17"};
+  std::ifstream in(fs::path(BOURSE_SOURCE_DIR) / "tests/e2e/fixtures/DOOR.SYS", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (!lines.empty()) lines[0] = port;
+  return lines;
 }
 
 void GameDir::UseDoorSys(const std::string& port) {
