@@ -18,7 +18,7 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(BUILD)/demo: | build
-	mkdir -p $(BUILD)/demo
+	mkdir -p $(BUILD)/demo/bulletins
 	cp data/* $(BUILD)/demo/
 
 play: build $(BUILD)/demo
