@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/fd.h"
 
 namespace bourse::platform {
 
@@ -36,9 +37,10 @@ std::vector<std::string> ReadLines(std::string_view dosPath);
 // Splits text into lines the same way.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Replaces the whole file: writes a temporary file beside it, flushes it,
-// renames it over the old one and flushes the directory. Keeps the old file's
-// permission bits.
+// Replaces the whole file: writes a temporary file beside it (the name with a
+// leading dot and ".tmp" added), flushes it, renames it over the old one and
+// flushes the directory. Keeps the old file's permission bits. On failure the
+// temporary file is removed and the old file is left as it was.
 void ReplaceFile(std::string_view dosPath, std::string_view bytes);
 // Appends bytes, creating the file when missing.
 void AppendFile(std::string_view dosPath, std::string_view bytes);
@@ -46,7 +48,8 @@ void AppendFile(std::string_view dosPath, std::string_view bytes);
 void RemoveFile(std::string_view dosPath);
 // Copies a file's bytes to another path (replacing it).
 void CopyFile(std::string_view fromDosPath, std::string_view toDosPath);
-// Names in a directory (the game directory when dir is empty).
+// Names in a directory (the game directory when dir is empty), sorted,
+// without "." and "..".
 std::vector<std::string> ListDirectory(std::string_view dir);
 
 // An append-only file held open (the game log): each Append writes at once.
@@ -59,16 +62,16 @@ class AppendFileHandle {
   AppendFileHandle(const AppendFileHandle&) = delete;
   ~AppendFileHandle();
   void Append(std::string_view bytes);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string path_;
 };
 
 // The game directory's lock, held for its lifetime: an open-file-description
-// lock on a lock file of its own, so several nodes never interleave their
-// read-modify-write of the game's files. Move-only.
+// lock on a lock file of its own (bourse.lck, created when missing), so several nodes never
+// interleave their read-modify-write of the game's files. Move-only.
 class DirectoryLock {
  public:
   explicit DirectoryLock(std::string_view dir = "");
@@ -78,7 +81,7 @@ class DirectoryLock {
   ~DirectoryLock();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace bourse::platform

@@ -23,7 +23,8 @@ class Random final : public RandomSource {
   std::mt19937_64 engine_;
 };
 
-// The seed: BOURSE_SEED when it holds an integer, else the time of day.
+// The seed: BOURSE_SEED when it holds an integer (a negative one taken as its
+// two's complement), else the given time-of-day seed.
 uint64_t SeedFromEnvironmentOr(uint64_t timeOfDaySeed);
 
 }  // namespace bourse::platform

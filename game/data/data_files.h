@@ -68,11 +68,13 @@ struct HighScore {
   std::string name;
   Money amount;
   std::string date;
+  bool operator==(const HighScore&) const = default;
 };
 
 struct WeeklyBest {
   std::string name;
   Money amount;
+  bool operator==(const WeeklyBest&) const = default;
 };
 
 // Parsing and formatting work on file contents, so they can be tested

@@ -22,8 +22,12 @@ class Money {
   static Money FromDollars(int64_t dollars);  // overflow-checked
   // The whole-dollar part of a count (rounded down), converted exactly.
   static Money FromCountFloor(double value);
-  // A decimal number as read from a file (rounded to four decimals).
+  // A decimal number as read from a file (rounded to four decimals, an exact
+  // half away from zero).
   static Money FromDouble(double value);
+  // The number a text denotes (as platform::NumericValue reads it), exact for
+  // plain decimals, rounded to four decimals; 0 when it starts with no number.
+  static Money FromNumberText(std::string_view text);
 
   int64_t raw() const { return raw_; }
   double ToDouble() const { return static_cast<double>(raw_) / kScale; }
@@ -58,14 +62,18 @@ std::string MoneyText(Money value);
 class RecordReader {
  public:
   explicit RecordReader(std::string_view line) : line_(line) {}
-  // True while fields remain (the line has not been used up).
+  // True once the line is used up: no field remains to be read. A line of
+  // nothing but blanks holds no field.
   bool AtEnd() const;
-  // The next field as text: a quoted field runs to the next quote, any other
-  // to the next comma or the line end; leading blanks are skipped.
+  // The next field as text: a quoted field runs to the next quote (or the
+  // line end when the closing quote is missing) and what follows it up to the
+  // next comma is skipped; any other field runs to the next comma or the line
+  // end, without its trailing blanks; leading blanks are skipped. Empty once
+  // the line is used up.
   std::string Text();
   double Number();
   Count CountField() { return static_cast<Count>(Number()); }
-  Money MoneyField() { return Money::FromDouble(Number()); }
+  Money MoneyField() { return Money::FromNumberText(Text()); }
   int fieldsRead() const { return fieldsRead_; }
 
  private:
@@ -76,6 +84,8 @@ class RecordReader {
 };
 
 // Builds a record line: texts in double quotes, numbers bare, commas between.
+// A double quote inside a text would end the field early, so it is written
+// as an apostrophe.
 class RecordWriter {
  public:
   RecordWriter& Text(std::string_view text);

@@ -1,0 +1,285 @@
+// Money arithmetic, fixed texts, the number and money texts, and the quoted
+// comma-separated record lines of the game's files.
+#include "game/data/records.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/failure.h"
+#include "platform/text.h"
+
+namespace bourse::game {
+
+namespace {
+
+[[noreturn]] void ThrowOverflow() {
+  throw platform::Failure(platform::kOverflow, "Overflow");
+}
+
+// Largest magnitude of a double that still fits an int64 after rounding.
+constexpr double kRawLimit = 9.2e18;
+
+uint64_t Magnitude(int64_t v) {
+  return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+// Whole digits with a comma between groups of three.
+std::string GroupThousands(std::string digits) {
+  std::string out;
+  const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  out.append(digits, 0, lead);
+  for (size_t i = lead; i < digits.size(); i += 3) {
+    out += ',';
+    out.append(digits, i, 3);
+  }
+  return out;
+}
+
+// A plain decimal text (blanks aside): sign, digits, point, fraction and
+// nothing else. Reads it exactly into ten-thousandths, the fifth decimal and
+// beyond rounding half away from zero. False when the text is no plain
+// decimal (an exponent, say), so the caller goes the way of a double.
+bool ParsePlainDecimal(std::string_view text, int64_t& raw) {
+  std::string t;
+  for (char c : text) {
+    if (c != ' ') t += c;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  uint64_t whole = 0;
+  bool digit = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    digit = true;
+    if (__builtin_mul_overflow(whole, 10u, &whole) ||
+        __builtin_add_overflow(whole, static_cast<uint64_t>(t[i] - '0'), &whole)) {
+      ThrowOverflow();
+    }
+  }
+  uint64_t frac = 0;
+  int places = 0;
+  bool roundUp = false;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      digit = true;
+      if (places < 4) {
+        frac = frac * 10 + static_cast<uint64_t>(t[i] - '0');
+        ++places;
+      } else if (places == 4) {
+        roundUp = t[i] >= '5';
+        ++places;
+      }
+    }
+  }
+  if (!digit || i != t.size()) return false;
+  for (; places < 4; ++places) frac *= 10;
+  uint64_t magnitude = 0;
+  if (__builtin_mul_overflow(whole, static_cast<uint64_t>(Money::kScale), &magnitude) ||
+      __builtin_add_overflow(magnitude, frac + (roundUp ? 1 : 0), &magnitude)) {
+    ThrowOverflow();
+  }
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (magnitude > limit + (negative ? 1 : 0)) ThrowOverflow();
+  raw = negative ? static_cast<int64_t>(uint64_t{0} - magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+// The decimal digits of a count rounded to 7 significant digits, trailing
+// zeros removed, and the power of ten of the first one.
+struct Significand {
+  std::string digits;
+  int exponent = 0;
+};
+
+Significand SevenDigits(double magnitude) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", magnitude);  // d.dddddde+XX
+  Significand s;
+  s.digits += buf[0];
+  s.digits.append(buf + 2, 6);
+  s.exponent = std::atoi(buf + 9);
+  while (s.digits.size() > 1 && s.digits.back() == '0') s.digits.pop_back();
+  return s;
+}
+
+void AppendPlainForm(const Significand& s, std::string& out) {
+  const size_t k = s.digits.size();
+  if (s.exponent < 0) {
+    out += '.';
+    out.append(static_cast<size_t>(-s.exponent - 1), '0');
+    out += s.digits;
+    return;
+  }
+  const size_t before = static_cast<size_t>(s.exponent) + 1;
+  if (k <= before) {
+    out += s.digits;
+    out.append(before - k, '0');
+    return;
+  }
+  out.append(s.digits, 0, before);
+  out += '.';
+  out.append(s.digits, before, std::string::npos);
+}
+
+void AppendExponentForm(const Significand& s, std::string& out) {
+  out += s.digits[0];
+  if (s.digits.size() > 1) {
+    out += '.';
+    out.append(s.digits, 1, std::string::npos);
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "E%c%02d", s.exponent < 0 ? '-' : '+', std::abs(s.exponent));
+  out += buf;
+}
+
+}  // namespace
+
+Money Money::FromDollars(int64_t dollars) {
+  int64_t raw = 0;
+  if (__builtin_mul_overflow(dollars, kScale, &raw)) ThrowOverflow();
+  return Money(raw);
+}
+
+Money Money::FromCountFloor(double value) {
+  const double whole = std::floor(value);
+  if (!std::isfinite(whole) || std::fabs(whole) >= kRawLimit) ThrowOverflow();
+  return FromDollars(static_cast<int64_t>(whole));
+}
+
+Money Money::FromDouble(double value) {
+  const double scaled = std::round(value * kScale);
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= kRawLimit) ThrowOverflow();
+  return Money(static_cast<int64_t>(scaled));
+}
+
+Money Money::FromNumberText(std::string_view text) {
+  int64_t raw = 0;
+  if (ParsePlainDecimal(text, raw)) return Money(raw);
+  return FromDouble(platform::NumericValue(text));
+}
+
+Money Money::operator+(Money o) const {
+  int64_t r = 0;
+  if (__builtin_add_overflow(raw_, o.raw_, &r)) ThrowOverflow();
+  return Money(r);
+}
+
+Money Money::operator-(Money o) const {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(raw_, o.raw_, &r)) ThrowOverflow();
+  return Money(r);
+}
+
+std::string FixedText(std::string_view text, size_t n) {
+  std::string out(text.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string NumberText(Count value) {
+  if (!std::isfinite(value) || value == 0) return "0";
+  const Significand s = SevenDigits(std::fabs(static_cast<double>(value)));
+  constexpr int kLimit = 7;
+  const int before = s.exponent + 1;
+  const int after = static_cast<int>(s.digits.size()) - 1 - s.exponent;
+  std::string out = value < 0 ? "-" : "";
+  if (before <= kLimit && after <= kLimit)
+    AppendPlainForm(s, out);
+  else
+    AppendExponentForm(s, out);
+  return out;
+}
+
+std::string NumberText(Money value) {
+  const uint64_t m = Magnitude(value.raw());
+  const uint64_t scale = static_cast<uint64_t>(Money::kScale);
+  std::string out = value.raw() < 0 ? "-" : "";
+  const uint64_t whole = m / scale;
+  uint64_t frac = m % scale;
+  if (whole != 0 || frac == 0) out += std::to_string(whole);
+  if (frac != 0) {
+    std::string digits = std::to_string(frac);
+    digits.insert(0, 4 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    out += '.';
+    out += digits;
+  }
+  return out;
+}
+
+std::string MoneyText(Money value) {
+  const uint64_t m = Magnitude(value.raw());
+  const uint64_t scale = static_cast<uint64_t>(Money::kScale);
+  const uint64_t dollars = m / scale + (m % scale >= scale / 2 ? 1 : 0);
+  if (dollars == 0) return "$";
+  std::string out = value.raw() < 0 ? "-$" : "$";
+  out += GroupThousands(std::to_string(dollars));
+  return out;
+}
+
+bool RecordReader::AtEnd() const {
+  if (ended_) return true;
+  if (pos_ != 0) return false;
+  return line_.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string RecordReader::Text() {
+  if (AtEnd()) return {};
+  ++fieldsRead_;
+  while (pos_ < line_.size() && line_[pos_] == ' ') ++pos_;
+  std::string field;
+  if (pos_ < line_.size() && line_[pos_] == '"') {
+    const size_t close = line_.find('"', pos_ + 1);
+    const size_t end = close == std::string_view::npos ? line_.size() : close;
+    field = std::string(line_.substr(pos_ + 1, end - pos_ - 1));
+    const size_t comma = close == std::string_view::npos ? close : line_.find(',', close + 1);
+    pos_ = comma == std::string_view::npos ? line_.size() : comma + 1;
+    ended_ = comma == std::string_view::npos;
+    return field;
+  }
+  const size_t comma = line_.find(',', pos_);
+  const size_t end = comma == std::string_view::npos ? line_.size() : comma;
+  field = platform::TrimRight(line_.substr(pos_, end - pos_));
+  pos_ = comma == std::string_view::npos ? line_.size() : comma + 1;
+  ended_ = comma == std::string_view::npos;
+  return field;
+}
+
+double RecordReader::Number() {
+  return platform::NumericValue(Text());
+}
+
+void RecordWriter::Comma() {
+  if (!first_) line_ += ',';
+  first_ = false;
+}
+
+RecordWriter& RecordWriter::Text(std::string_view text) {
+  Comma();
+  line_ += '"';
+  for (char c : text) line_ += c == '"' ? '\'' : c;
+  line_ += '"';
+  return *this;
+}
+
+RecordWriter& RecordWriter::Number(Count value) {
+  Comma();
+  line_ += NumberText(value);
+  return *this;
+}
+
+RecordWriter& RecordWriter::Number(Money value) {
+  Comma();
+  line_ += NumberText(value);
+  return *this;
+}
+
+RecordWriter& RecordWriter::Integer(int64_t value) {
+  Comma();
+  line_ += std::to_string(value);
+  return *this;
+}
+
+}  // namespace bourse::game

@@ -1,0 +1,318 @@
+// Files as the program sees them: DOS-style names resolved without regard to
+// case, whole-file reads, replacement through a temporary file, appends and
+// the game directory's lock.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace bourse::platform {
+
+namespace {
+
+constexpr const char* kLockFileName = "bourse.lck";
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& base, std::string_view name) {
+  if (base.empty()) return std::string(name);
+  if (base.back() == '/') return base + std::string(name);
+  return base + "/" + std::string(name);
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Sorted entry names of a directory (without "." and ".."); errno set and
+// false returned when it cannot be read.
+bool ReadDirectory(const std::string& dir, std::vector<std::string>& names) {
+  DirHandle d(opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d) return false;
+  errno = 0;
+  while (dirent* e = readdir(d.get())) {
+    std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  if (errno != 0) return false;
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+// The spelling of name that exists in dir: the name itself when it exists,
+// else the first entry in sorted order that matches without regard to case.
+// Empty when there is none.
+std::string FindEntry(const std::string& dir, std::string_view name) {
+  struct stat st {};
+  std::string exact = Join(dir, name);
+  if (lstat(exact.c_str(), &st) == 0) return std::string(name);
+  std::vector<std::string> names;
+  if (!ReadDirectory(dir, names)) return {};
+  for (const auto& n : names) {
+    if (SameIgnoringCase(n, name)) return n;
+  }
+  return {};
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+UniqueFd OpenOrThrow(const std::string& path, int flags, std::string_view action,
+                     mode_t mode = 0666) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path, err, action);
+  }
+  return UniqueFd(fd);
+}
+
+// Writes every byte, going on after partial writes and interruptions.
+// Returns 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+int FsyncRetry(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc < 0 && errno == EINTR);
+  return rc < 0 ? errno : 0;
+}
+
+// Flushes a directory's entries; file systems that cannot do it are no failure.
+int SyncDirectory(const std::string& dir) {
+  int fd;
+  do {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  UniqueFd owner(fd);
+  int err = FsyncRetry(fd);
+  return err == EINVAL || err == EROFS ? 0 : err;
+}
+
+// The temporary file beside a target; one fixed name per target, so a
+// crash leaves at most one stale copy, which the next replacement reuses.
+std::string TemporaryFor(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "." + path + ".tmp";
+  return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+}
+
+}  // namespace
+
+FileError::FileError(int code, std::string path, int sysErrno, std::string_view action)
+    : Failure(code,
+              std::string(action) + " " + path + ": " +
+                  (sysErrno != 0 ? std::strerror(sysErrno) : "failed"),
+              sysErrno),
+      path_(std::move(path)) {}
+
+std::string ResolvePath(std::string_view dosPath) {
+  std::string_view rest = dosPath;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    rest.remove_prefix(2);
+  }
+  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  std::string out = absolute ? "/" : "";
+  bool exists = true;  // once a component is missing, nothing below it exists
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && IsSeparator(rest[i])) ++i;
+    size_t start = i;
+    while (i < rest.size() && !IsSeparator(rest[i])) ++i;
+    std::string_view component = rest.substr(start, i - start);
+    if (component.empty()) break;
+    std::string spelled(component);
+    if (exists && component != "." && component != "..") {
+      std::string found = FindEntry(out, component);
+      if (found.empty())
+        exists = false;
+      else
+        spelled = std::move(found);
+    }
+    out = Join(out, spelled);
+  }
+  return out.empty() ? "." : out;
+}
+
+bool FileExists(std::string_view dosPath) {
+  struct stat st {};
+  return stat(ResolvePath(dosPath).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+long long FileSize(std::string_view dosPath) {
+  struct stat st {};
+  if (stat(ResolvePath(dosPath).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+std::string ReadFile(std::string_view dosPath) {
+  const std::string path = ResolvePath(dosPath);
+  UniqueFd fd = OpenOrThrow(path, O_RDONLY, "Cannot open");
+  std::string content;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      throw FileError(ErrorCodeForErrno(err), path, err, "Cannot read");
+    }
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+  }
+  return content;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = next;
+  }
+  return lines;
+}
+
+std::vector<std::string> ReadLines(std::string_view dosPath) {
+  return SplitLines(ReadFile(dosPath));
+}
+
+void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
+  const std::string path = ResolvePath(dosPath);
+  const std::string temp = TemporaryFor(path);
+  struct stat old {};
+  const bool hadOld = stat(path.c_str(), &old) == 0;
+
+  ::unlink(temp.c_str());  // a stale copy from an interrupted replacement
+  UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create");
+  auto fail = [&](int err, std::string_view action) {
+    fd.Reset();
+    ::unlink(temp.c_str());
+    throw FileError(ErrorCodeForErrno(err), path, err, action);
+  };
+  if (hadOld && ::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno, "Cannot set mode of");
+  if (int err = WriteAll(fd.get(), bytes)) fail(err, "Cannot write");
+  if (int err = FsyncRetry(fd.get())) fail(err, "Cannot flush");
+  if (::close(fd.release()) != 0 && errno != EINTR) fail(errno, "Cannot close");
+  if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "Cannot replace");
+  if (int err = SyncDirectory(ParentOf(path))) {
+    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot flush the directory of");
+  }
+}
+
+void AppendFile(std::string_view dosPath, std::string_view bytes) {
+  AppendFileHandle(dosPath).Append(bytes);
+}
+
+void RemoveFile(std::string_view dosPath) {
+  const std::string path = ResolvePath(dosPath);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot remove");
+  }
+}
+
+void CopyFile(std::string_view fromDosPath, std::string_view toDosPath) {
+  ReplaceFile(toDosPath, ReadFile(fromDosPath));
+}
+
+std::vector<std::string> ListDirectory(std::string_view dir) {
+  const std::string path = dir.empty() ? std::string(".") : ResolvePath(dir);
+  std::vector<std::string> names;
+  if (!ReadDirectory(path, names)) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot list");
+  }
+  return names;
+}
+
+AppendFileHandle::AppendFileHandle(std::string_view dosPath)
+    : fd_(OpenOrThrow(ResolvePath(dosPath), O_WRONLY | O_APPEND | O_CREAT, "Cannot open")),
+      path_(ResolvePath(dosPath)) {}
+
+AppendFileHandle::AppendFileHandle(AppendFileHandle&& other) noexcept = default;
+AppendFileHandle& AppendFileHandle::operator=(AppendFileHandle&& other) noexcept = default;
+AppendFileHandle::~AppendFileHandle() = default;
+
+void AppendFileHandle::Append(std::string_view bytes) {
+  if (!fd_.valid()) throw FileError(kBadFileNumber, path_, EBADF, "Cannot append to");
+  if (int err = WriteAll(fd_.get(), bytes)) {
+    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot append to");
+  }
+}
+
+DirectoryLock::DirectoryLock(std::string_view dir) {
+  std::string dosPath =
+      dir.empty() ? std::string(kLockFileName) : std::string(dir) + "/" + kLockFileName;
+  const std::string path = ResolvePath(dosPath);
+  fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "Cannot open the lock");
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  int rc;
+  do {
+    rc = ::fcntl(fd_.get(), F_OFD_SETLKW, &lock);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0 && errno == EINVAL) {
+    do {
+      rc = ::flock(fd_.get(), LOCK_EX);
+    } while (rc < 0 && errno == EINTR);
+  }
+  if (rc < 0) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot lock");
+  }
+}
+
+DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept = default;
+DirectoryLock::~DirectoryLock() = default;
+
+}  // namespace bourse::platform

@@ -1,0 +1,30 @@
+// What the operating system tells: kernel version, environment, shell.
+#include "platform/os.h"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+
+namespace bourse::platform {
+
+int OsMajorVersion() {
+  utsname u{};
+  if (uname(&u) != 0) return 0;
+  int major = 0;
+  for (const char* p = u.release; *p >= '0' && *p <= '9' && major < 100000; ++p) {
+    major = major * 10 + (*p - '0');
+  }
+  return major;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string UserShell() {
+  std::string shell = Env("SHELL");
+  return shell.empty() ? std::string("/bin/sh") : shell;
+}
+
+}  // namespace bourse::platform

@@ -1,0 +1,90 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace bourse::platform {
+namespace {
+
+LocalTime At(int year, int month, int day, int hour, int minute, int second, int hundredths) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  t.hundredths = hundredths;
+  t.weekday = DayOfWeek(year, month, day);
+  return t;
+}
+
+TEST(TimeText, HalfASecondOrMoreRoundsTheSecondsUp) {
+  struct Case {
+    int h, m, s, cs;
+    const char* text;
+  } cases[] = {
+      {14, 5, 9, 0, "14:05:09"},   {14, 5, 9, 49, "14:05:09"},   {14, 5, 9, 50, "14:05:10"},
+      {14, 5, 59, 50, "14:06:00"}, {14, 59, 59, 99, "15:00:00"}, {23, 59, 59, 50, "00:00:00"},
+      {0, 0, 0, 0, "00:00:00"},
+  };
+  for (const auto& c : cases) {
+    LocalTime t = At(2026, 12, 20, c.h, c.m, c.s, c.cs);
+    EXPECT_EQ(TimeText(t), c.text) << c.h << ":" << c.m << ":" << c.s << "." << c.cs;
+  }
+  EXPECT_EQ(SecondsOfDay(At(2026, 12, 20, 23, 59, 59, 99)), 86399);
+}
+
+TEST(DateText, MonthDayAndFourDigitYear) {
+  EXPECT_EQ(DateText(At(2026, 12, 20, 0, 0, 0, 0)), "12-20-2026");
+  EXPECT_EQ(DateText(At(2027, 1, 5, 0, 0, 0, 0)), "01-05-2027");
+}
+
+TEST(DayOfWeek, KnownDates) {
+  EXPECT_EQ(DayOfWeek(2026, 12, 21), 1);  // Monday
+  EXPECT_EQ(DayOfWeek(2026, 12, 20), 0);
+  EXPECT_EQ(DayOfWeek(1970, 1, 1), 4);
+  EXPECT_EQ(DayOfWeek(2000, 2, 29), 2);
+  EXPECT_EQ(DayOfWeek(2024, 3, 1), 5);
+  EXPECT_EQ(DayOfWeek(1969, 12, 31), 3);
+}
+
+TEST(FakeClock, AdvanceMovesWallAndSteadyAcrossMidnightAndYearEnd) {
+  FakeClock clock(At(2026, 12, 31, 23, 59, 59, 0));
+  const SteadyTime before = clock.Steady();
+  clock.Advance(Millis(1500));
+  LocalTime t = clock.Now();
+  EXPECT_EQ(DateText(t), "01-01-2027");
+  EXPECT_EQ(SecondsOfDay(t), 0);
+  EXPECT_EQ(t.hundredths, 50);
+  EXPECT_EQ(t.weekday, 5);
+  EXPECT_EQ(clock.Steady() - before, Millis(1500));
+}
+
+TEST(FakeClock, SetJumpsTheWallClockOnly) {
+  FakeClock clock(At(2026, 12, 20, 10, 0, 0, 0));
+  clock.Advance(Millis(2000));
+  const SteadyTime steady = clock.Steady();
+  clock.Set(At(2026, 12, 21, 8, 30, 0, 0));
+  EXPECT_EQ(clock.Steady(), steady);
+  EXPECT_EQ(clock.Now().weekday, 1);
+  EXPECT_EQ(TimeText(clock.Now()), "08:30:00");
+  clock.AdvanceTo(steady + Millis(60'000));
+  EXPECT_EQ(TimeText(clock.Now()), "08:31:00");
+  EXPECT_EQ(clock.Steady(), steady + Millis(60'000));
+  clock.AdvanceTo(steady);  // the past: nothing moves
+  EXPECT_EQ(TimeText(clock.Now()), "08:31:00");
+}
+
+TEST(SystemClock, GivesAPlausibleLocalTime) {
+  SystemClock clock;
+  LocalTime t = clock.Now();
+  EXPECT_GE(t.year, 2020);
+  EXPECT_EQ(t.weekday, DayOfWeek(t.year, t.month, t.day));
+  EXPECT_LT(t.hundredths, 100);
+  const SteadyTime first = clock.Steady();
+  const SteadyTime second = clock.Steady();
+  EXPECT_LE(first, second);
+}
+
+}  // namespace
+}  // namespace bourse::platform
