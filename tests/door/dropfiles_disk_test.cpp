@@ -1,0 +1,69 @@
+// The drop files on the disk: a DOOR.SYS found without regard to case, read
+// and written back in place, and a missing file reported with its location.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dropfiles_support.h"
+
+namespace bourse::door::dropfiles {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dropfilesXXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const platform::LocalTime kNow{2026, 12, 21, 14, 20, 0, 0, 1};
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(DropFilesOnDisk, ReadAndWriteBackDoorSys) {
+  TempDir dir;
+  {
+    std::ofstream out(dir.path() + "/door.sys", std::ios::binary);
+    out << testing::FixtureBytes("DOOR.SYS");
+  }
+  CallState cs;
+  DropFileSaved saved;
+  cs.dropFilePath = dir.path() + "/DOOR.SYS";
+  ReadDropFile(DropKind::DoorSys, {}, kNow, cs, saved);
+  EXPECT_EQ(cs.userName, "JOHN SMITH");
+  cs.minutesLeft = 33;
+  ASSERT_TRUE(WriteDropFileBack(cs, saved, kNow));
+
+  auto want = testing::FixtureLines("DOOR.SYS");
+  want[16] = "12-20-94";
+  want[18] = "33";
+  EXPECT_EQ(Bytes(dir.path() + "/door.sys"), testing::Join(want));
+}
+
+TEST(DropFilesOnDisk, AMissingFileIsFileNotFoundAtItsLocation) {
+  TempDir dir;
+  CallState cs;
+  DropFileSaved saved;
+  cs.dropFilePath = dir.path() + "/TRIBBS.SYS";
+  try {
+    ReadDropFile(DropKind::TribbsSys, {}, kNow, cs, saved);
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.code(), platform::kFileNotFound);
+    EXPECT_EQ(f.line(), 73);
+  }
+}
+
+}  // namespace
+}  // namespace bourse::door::dropfiles
