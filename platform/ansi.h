@@ -30,9 +30,12 @@ class AnsiParser {
 
  private:
   bool Step(uint8_t byte, AnsiEvent& out);
-  enum class State { Ground, Escape, Csi } state_ = State::Ground;
+  bool StepCsi(uint8_t byte, AnsiEvent& out);
+  // CsiIgnore: a sequence grown too long, skipped up to its final byte.
+  enum class State { Ground, Escape, Csi, CsiIgnore } state_ = State::Ground;
   AnsiEvent pending_;
   bool inParam_ = false;
+  int length_ = 0;  // bytes of the current CSI sequence after the bracket
 };
 
 }  // namespace bourse::platform

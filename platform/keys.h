@@ -19,8 +19,8 @@ using KeyText = std::string;
 uint16_t KeyCode(std::string_view keyText);
 
 namespace scan {
-inline constexpr uint8_t kF1 = 59, kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66, kF9 = 67,
-                         kF10 = 68;
+inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
+                         kF8 = 66, kF9 = 67, kF10 = 68;
 inline constexpr uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
 inline constexpr uint8_t kAltX = 45, kAltN = 49;
 }  // namespace scan
@@ -38,6 +38,9 @@ class KeyDecoder {
   std::optional<KeyText> Next(SteadyTime now);
   // When a pending partial sequence must be resolved, if one is pending.
   std::optional<SteadyTime> Deadline() const;
+  // How many more bytes Feed takes now; bytes beyond it are dropped, so a
+  // reader reads no more than this and leaves the rest in the kernel's buffer.
+  size_t Room() const;
 
   // Matches the start of bytes against the known sequences.
   static Match Classify(std::string_view bytes, KeyText* key, size_t* used);
@@ -45,7 +48,7 @@ class KeyDecoder {
  private:
   static constexpr size_t kMaxPending = 16;
   std::string pending_;
-  SteadyTime pendingSince_{};
+  SteadyTime pendingSince_{};  // when bytes last arrived; a partial sequence times out from then
 };
 
 }  // namespace bourse::platform

@@ -1,7 +1,8 @@
 // The local screen as 80 x 25 character cells (CP437 code and PC attribute),
 // with the cursor, the scrolling window and cursor visibility. Bytes written
 // to it are interpreted as the PC console interpreted them (ANSI sequences,
-// CR, LF, BS, BEL, form feed) by the parser in ansi.h.
+// CR, LF, BS, BEL, form feed) by the parser in ansi.h. As on the PC, a
+// character written in column 80 moves the cursor to the next line at once.
 #pragma once
 
 #include <array>
@@ -73,6 +74,7 @@ class ScreenModel {
   int savedRow_ = 1;
   int savedCol_ = 1;
   bool cursorVisible_ = true;
+  bool autoWrap_ = true;  // ESC[?7l turns it off: a character in column 80 leaves the cursor there
   int windowTop_ = 1;
   int windowBottom_ = kRows;
   uint8_t attr_ = 0x07;

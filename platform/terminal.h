@@ -2,8 +2,10 @@
 // on every way out, and the renderer that draws a ScreenModel onto it.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -13,7 +15,8 @@ namespace bourse::platform {
 
 // Puts a terminal into raw mode (and the alternate screen) for its lifetime.
 // Restores the saved termios and the main screen on destruction, at exit and
-// on fatal signals. Move-only.
+// on fatal signals. Move-only; one at a time (Open gives nullopt while another
+// is open).
 class RawTerminal {
  public:
   static std::optional<RawTerminal> Open(int fd);  // nullopt when fd is no terminal
@@ -31,6 +34,8 @@ class RawTerminal {
   RawTerminal(int fd, const termios& saved);
   int fd_ = -1;
   termios saved_{};
+  // The signal actions in place before ours (SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV).
+  std::array<struct sigaction, 5> oldActions_{};
 };
 
 // Draws a ScreenModel onto a terminal: SGR colours, CP437 shown as Unicode when
@@ -38,16 +43,20 @@ class RawTerminal {
 class Renderer {
  public:
   Renderer(int fd, bool utf8);
-  void Draw(const ScreenModel& model);
+  // Draws what changed, then rings the bell for bells (at most a few times).
+  void Draw(const ScreenModel& model, int bells = 0);
   // Forgets what the terminal shows, so the next Draw repaints everything.
   void Invalidate();
 
  private:
+  void AppendChangedCells(const ScreenModel& model, bool all, std::string& out);
+  void AppendGlyph(std::string& out, uint8_t ch) const;
   int fd_;
   bool utf8_;
   bool valid_ = false;
   ScreenModel::Cells shown_{};
-  int shownRow_ = 0, shownCol_ = 0;
+  int shownRow_ = 0, shownCol_ = 0;  // the terminal's cursor (0: not known)
+  int shownAttr_ = -1;               // the terminal's attribute (-1: not known)
   bool shownVisible_ = true;
   uint64_t drawnGeneration_ = ~0ull;
 };

@@ -11,13 +11,33 @@ namespace bourse::platform {
 class Waiter {
  public:
   virtual ~Waiter() = default;
-  // Returns when a watched descriptor is readable (or hung up), when Wake()
-  // was called, or at the deadline, whichever comes first.
+  // Returns when a watched descriptor is readable (or hung up), when a
+  // signal handler woke the waiters, or at the deadline, whichever comes first.
   virtual void WaitUntil(SteadyTime deadline) = 0;
 };
 
+// A pipe that signal handlers write one byte into to end a wait. Owns both
+// ends (non-blocking, close-on-exec). Move-only.
+class WakePipe {
+ public:
+  WakePipe();  // readFd() is -1 when the pipe could not be made
+  WakePipe(WakePipe&& other) noexcept;
+  WakePipe& operator=(WakePipe&&) = delete;
+  WakePipe(const WakePipe&) = delete;
+  ~WakePipe();
+  int readFd() const { return read_; }
+  // Empties the pipe after a wake-up.
+  void Drain() const;
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+};
+
 // The real waiter: poll() on the given descriptors and a self-pipe that
-// signal handlers write to. Retries on EINTR.
+// signal handlers write to. Retries on EINTR. A watched descriptor that stays
+// hung up (or in error) makes every wait return at once: the caller must stop
+// watching it (or stop waiting) once it has seen the hang-up.
 class PollWaiter final : public Waiter {
  public:
   explicit PollWaiter(const Clock& clock) : clock_(clock) {}
@@ -28,6 +48,7 @@ class PollWaiter final : public Waiter {
  private:
   const Clock& clock_;
   std::vector<int> fds_;
+  WakePipe wake_;
 };
 
 // Wakes every PollWaiter from a signal handler (async-signal-safe).
