@@ -14,7 +14,6 @@
 // --idle-seconds defaults to BENCH_IDLE_SECONDS, else 60.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +33,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -85,34 +86,12 @@ class GameDir {
 
 // ---- Ptys and the program
 
-// A pty pair, both ends close-on-exec.
-class Pty {
- public:
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, &ws) != 0) Fail("openpty failed");
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    name_ = name;
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-  int master() const { return master_; }
-  int slave() const { return slave_; }
-  const std::string& name() const { return name_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string name_;
-};
+// A pty pair; a benchmark cannot run without one.
+bourse::testing::PtyPair OpenPty() {
+  bourse::testing::PtyPair pty = bourse::testing::OpenPtyPair();
+  if (!pty.ok()) Fail("openpty failed");
+  return pty;
+}
 
 struct ProcessFigures {
   double cpuMs = 0;      // time on a CPU, from /proc/<pid>/schedstat (nanoseconds)
@@ -158,7 +137,7 @@ class Session {
   enum class Kind { Local, Remote };
 
   Session(const GameDir& dir, Kind kind) : kind_(kind) {
-    if (kind == Kind::Remote) line_.emplace();
+    if (kind == Kind::Remote) line_ = OpenPty();
     started_ = Clock::now();
     pid_ = fork();
     if (pid_ < 0) Fail("fork failed");
@@ -175,7 +154,7 @@ class Session {
 
   pid_t pid() const { return pid_; }
   Clock::time_point started() const { return started_; }
-  int callerFd() const { return line_ ? line_->master() : terminal_.master(); }
+  int callerFd() const { return line_ ? line_->master.get() : terminal_.master.get(); }
 
   // Reads both ptys until the caller's side holds `want` past `from`;
   // the position just after it.
@@ -194,7 +173,8 @@ class Session {
 
   // Reads both ptys until the deadline; false when the program has gone.
   bool Pump(Clock::time_point until) {
-    pollfd fds[2] = {{terminal_.master(), POLLIN, 0}, {line_ ? line_->master() : -1, POLLIN, 0}};
+    pollfd fds[2] = {{terminal_.master.get(), POLLIN, 0},
+                     {line_ ? line_->master.get() : -1, POLLIN, 0}};
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     const int r = poll(fds, 2, static_cast<int>(std::max<int64_t>(0, left.count())));
     if (r < 0 && errno != EINTR) return false;
@@ -265,10 +245,10 @@ class Session {
   [[noreturn]] void Child(const GameDir& dir) {
     setsid();
     if (chdir(dir.path().c_str()) != 0) _exit(126);
-    for (int fd = 0; fd <= 2; ++fd) dup2(terminal_.slave(), fd);
+    for (int fd = 0; fd <= 2; ++fd) dup2(terminal_.slave.get(), fd);
     std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
                                     "HOME=" + dir.path().string()};
-    if (line_) env.push_back("BOURSE_COM1=" + line_->name());
+    if (line_) env.push_back("BOURSE_COM1=" + line_->path);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -301,8 +281,8 @@ class Session {
   }
 
   Kind kind_;
-  Pty terminal_;
-  std::optional<Pty> line_;
+  bourse::testing::PtyPair terminal_ = OpenPty();
+  std::optional<bourse::testing::PtyPair> line_;
   pid_t pid_ = -1;
   bool exited_ = false;
   Clock::time_point started_;
@@ -433,17 +413,17 @@ void EchoFigure(int keys, std::vector<Row>& rows) {
 // The floor under the echo figure: the same keys through a pty to a child
 // that only reads them in raw mode and writes them back.
 void PtyFloorFigure(int keys, std::vector<Row>& rows) {
-  Pty pty;
+  bourse::testing::PtyPair pty = OpenPty();
   const pid_t pid = fork();
   if (pid < 0) Fail("fork failed");
   if (pid == 0) {
     termios t{};
-    tcgetattr(pty.slave(), &t);
+    tcgetattr(pty.slave.get(), &t);
     cfmakeraw(&t);
-    tcsetattr(pty.slave(), TCSANOW, &t);
+    tcsetattr(pty.slave.get(), TCSANOW, &t);
     char c;
-    while (read(pty.slave(), &c, 1) == 1) {
-      if (write(pty.slave(), &c, 1) != 1) break;
+    while (read(pty.slave.get(), &c, 1) == 1) {
+      if (write(pty.slave.get(), &c, 1) != 1) break;
     }
     _exit(0);
   }
@@ -451,7 +431,7 @@ void PtyFloorFigure(int keys, std::vector<Row>& rows) {
   char c = 0;
   for (int i = 0; i < keys; ++i) {
     const auto sent = Clock::now();
-    if (write(pty.master(), "1", 1) != 1 || read(pty.master(), &c, 1) != 1) break;
+    if (write(pty.master.get(), "1", 1) != 1 || read(pty.master.get(), &c, 1) != 1) break;
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
   kill(pid, SIGKILL);

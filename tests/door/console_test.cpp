@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "door/input.h"
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/test_visit.h"
 
 namespace bourse::door {
@@ -441,40 +441,6 @@ TEST(ConsoleShell, NoShellWithoutTheSysopsTerminal) {
   EXPECT_EQ(t.link().Sent(), "");
 }
 
-// A pseudo-terminal standing in for the sysop's terminal.
-class Pty {
- public:
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
-  }
-  ~Pty() {
-    close(slave_);
-    close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-  int slave() const { return slave_; }
-  // What reached the screen so far (waits briefly for more).
-  std::string Received() const {
-    std::string out;
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 200) <= 0 || !(p.revents & POLLIN)) return out;
-      char buf[4096];
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) return out;
-      out.append(buf, static_cast<size_t>(n));
-    }
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
-
 // A small program written for the test, removed afterwards.
 class Script {
  public:
@@ -515,14 +481,14 @@ TEST(ConsoleShell, RunAndWaitRunsOnTheTerminalAndGivesTheExitStatus) {
   EXPECT_EQ(RunAndWait("false", -1), 1);
   EXPECT_EQ(RunAndWait("/nonexistent/shell", -1), 127);
 
-  Pty pty;
+  testing::PtyPair pty = testing::OpenPtyPair();
   Script script("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo on-the-terminal\nexit 3\n");
-  EXPECT_EQ(RunAndWait(script.path(), pty.slave()), 3);
+  EXPECT_EQ(RunAndWait(script.path(), pty.slave.get()), 3);
   EXPECT_NE(pty.Received().find("on-the-terminal"), std::string::npos);
 }
 
 TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
-  Pty pty;
+  testing::PtyPair pty = testing::OpenPtyPair();
   Script script("stty -a | grep -q -- ' icanon' && echo cooked-mode\n");
   ShellVariable shell(script.path());
 
@@ -537,7 +503,7 @@ TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
       .keyboard = std::make_unique<platform::NoKeyboard>(),
       .waiter = nullptr,
       .screen = std::make_unique<platform::LocalScreen>(),
-      .terminal = platform::RawTerminal::Open(pty.slave()),
+      .terminal = platform::RawTerminal::Open(pty.slave.get()),
       .args = {"LOCAL"},
   };
   ASSERT_TRUE(parts.terminal.has_value());
@@ -553,7 +519,7 @@ TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
   const std::string screen = pty.Received();
   EXPECT_NE(screen.find("cooked-mode"), std::string::npos) << screen;
   termios mode{};
-  ASSERT_EQ(tcgetattr(pty.slave(), &mode), 0);
+  ASSERT_EQ(tcgetattr(pty.slave.get(), &mode), 0);
   EXPECT_EQ(mode.c_lflag & ICANON, 0u) << "raw again after the shell";
   EXPECT_NE(line.Sent().find("Sysop has exited to DOS ..."), std::string::npos);
   EXPECT_NE(line.Sent().find("I'm back. Thanks for waiting!"), std::string::npos);

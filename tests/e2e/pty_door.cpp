@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -17,6 +16,8 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+
+#include "tests/support/pty_pair.h"
 
 namespace bourse::e2e {
 namespace {
@@ -188,15 +189,10 @@ bool SendBytes(int fd, const std::string& bytes) {
 // ---- SysopTerminal
 
 SysopTerminal::SysopTerminal() {
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = platform::ScreenModel::kRows;
-  size.ws_col = platform::ScreenModel::kCols;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
-  master_.Reset(master);
-  slave_.Reset(slave);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  testing::PtyPair pty =
+      testing::OpenPtyPair(platform::ScreenModel::kRows, platform::ScreenModel::kCols);
+  master_ = std::move(pty.master);
+  slave_ = std::move(pty.slave);
 }
 
 termios SysopTerminal::Mode() const {
@@ -242,9 +238,9 @@ bool SysopTerminal::WaitForText(int row, const std::string& text, int col,
       limit);
 }
 
-testing::AssertionResult SysopTerminal::Shows(int row, int col, const std::string& text) {
-  if (WaitForText(row, text, col)) return testing::AssertionSuccess();
-  return testing::AssertionFailure()
+::testing::AssertionResult SysopTerminal::Shows(int row, int col, const std::string& text) {
+  if (WaitForText(row, text, col)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
          << "row " << row << ", column " << col << " never showed \"" << text << "\"; the screen:\n"
          << Dump();
 }

@@ -113,7 +113,7 @@ class SysopTerminal {
   bool WaitForText(int row, const std::string& text, int col = 0,
                    std::chrono::milliseconds limit = kScreenWait);
   // The same as a test assertion that shows the screen when it fails.
-  testing::AssertionResult Shows(int row, int col, const std::string& text);
+  ::testing::AssertionResult Shows(int row, int col, const std::string& text);
   // Reads the screen while the program runs on, until it ends; then its exit
   // code, or -1 when it still runs after `limit`.
   int WaitForExit(Door& door, std::chrono::milliseconds limit = kScreenWait);

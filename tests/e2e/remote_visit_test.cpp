@@ -4,7 +4,6 @@
 // hangs up; the door must notice at once and end with exit code 0.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "tests/e2e/pty_door.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -45,15 +45,11 @@ void VisitAndHangUp(GameDir& dir, Door& door, int callerIn, int callerOut,
 TEST(RemoteVisit, OnATtyLineEndsWhenTheCallerHangsUp) {
   GameDir dir;
   dir.UseDoorSys();
-  int master = -1, slave = -1;
-  char name[256] = {};
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  Door door(dir, {.env = {std::string("BOURSE_COM1=") + name}});
+  bourse::testing::PtyPair line = bourse::testing::OpenPtyPair(0, 0);
+  ASSERT_TRUE(line.ok());
+  Door door(dir, {.env = {"BOURSE_COM1=" + line.path}});
   VisitAndHangUp(
-      dir, door, master, master, [&] { close(master); }, false);
-  close(slave);
+      dir, door, line.master.get(), line.master.get(), [&] { line.master.Reset(); }, false);
 }
 
 TEST(RemoteVisit, OnAnInheritedSocketSpeaksTelnetAndEndsWhenTheCallerHangsUp) {

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "platform/fd.h"
+#include "tests/support/pty_pair.h"
 
 namespace bourse::platform::testing {
 
@@ -32,20 +32,6 @@ inline FdPair Pipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return {};
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
-
-// A pty pair: `a` the slave (the door's line), `b` the master (the caller).
-struct Pty {
-  UniqueFd master;
-  UniqueFd slave;
-  std::string path;
-};
-
-inline Pty OpenPty() {
-  int m = -1, s = -1;
-  char name[256] = {};
-  if (openpty(&m, &s, name, nullptr, nullptr) != 0) return {};
-  return {UniqueFd(m), UniqueFd(s), name};
 }
 
 inline void WriteBytes(int fd, std::string_view bytes) {

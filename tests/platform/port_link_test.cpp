@@ -146,7 +146,7 @@ TEST_F(PortLinkOnSocket, AnInheritedDescriptorTakesThePlaceOfEveryPort) {
 }
 
 TEST(PortLink, AnInheritedTerminalIsATtyLineThatSurvivesTheLineReset) {
-  testing::Pty pty = testing::OpenPty();
+  ::bourse::testing::PtyPair pty = ::bourse::testing::OpenPtyPair(0, 0);
   ASSERT_TRUE(pty.master.valid());
   SystemClock clock;
   PollWaiter waiter(clock);

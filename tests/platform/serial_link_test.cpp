@@ -24,7 +24,7 @@ class PtyLine : public ::testing::Test {
     tcgetattr(pty_.slave.get(), &t);
     return t;
   }
-  testing::Pty pty_ = testing::OpenPty();
+  ::bourse::testing::PtyPair pty_ = ::bourse::testing::OpenPtyPair(0, 0);
 };
 
 TEST_F(PtyLine, RawBytesBothWays) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,46 +10,10 @@
 #include <string>
 
 #include "platform/local_screen.h"
+#include "tests/support/pty_pair.h"
 
 namespace bourse::platform {
 namespace {
-
-// A pseudo-terminal: the program side (slave) and what the screen receives (master).
-class Pty {
- public:
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
-  }
-  ~Pty() {
-    close(slave_);
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  // Everything written to the slave so far (waits briefly for it to arrive).
-  std::string Received() const {
-    std::string out;
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0 || !(p.revents & POLLIN)) return out;
-      char buf[4096];
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) return out;
-      out.append(buf, static_cast<size_t>(n));
-    }
-  }
-  termios Mode() const {
-    termios t{};
-    EXPECT_EQ(tcgetattr(slave_, &t), 0);
-    return t;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
 
 bool SameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -58,44 +21,46 @@ bool SameMode(const termios& a, const termios& b) {
 }
 
 TEST(Renderer, DrawsOnlyWhatChanged) {
-  Pty pty;
+  ::bourse::testing::PtyPair pty = ::bourse::testing::OpenPtyPair();
   // The pty echoes nothing back and adds no CR: the bytes arrive as written.
-  termios t = pty.Mode();
+  termios t = pty.SlaveMode();
   cfmakeraw(&t);
-  tcsetattr(pty.slave(), TCSANOW, &t);
-  Renderer r(pty.slave(), true);
+  tcsetattr(pty.slave.get(), TCSANOW, &t);
+  Renderer r(pty.slave.get(), true);
   ScreenModel m;
   m.Write("\x1b[1;33;44mHi");
   r.Draw(m);
-  const std::string first = pty.Received();
+  const std::string first = pty.Received(std::chrono::milliseconds(100));
   EXPECT_GT(first.size(), 2000u);
   EXPECT_NE(first.find("\x1b[0;93;44mHi"), std::string::npos);
 
   r.Draw(m);
-  EXPECT_EQ(pty.Received(), "");
+  EXPECT_EQ(pty.Received(std::chrono::milliseconds(100)), "");
   m.MoveCursor(1, 3);  // a change that leaves the picture as it is
   r.Draw(m);
-  EXPECT_EQ(pty.Received(), "");
+  EXPECT_EQ(pty.Received(std::chrono::milliseconds(100)), "");
 
   m.Write("\x1b[3;5HZ");
   r.Draw(m);
-  EXPECT_EQ(pty.Received(), "\x1b[?25l\x1b[3;5H\x1b[0;93;44mZ\x1b[?25h");
+  EXPECT_EQ(pty.Received(std::chrono::milliseconds(100)),
+            "\x1b[?25l\x1b[3;5H\x1b[0;93;44mZ\x1b[?25h");
 
   m.Write("\x1b[0;31;40m\x1b[5;1H\xc9\x1b[?25l\a");
   r.Draw(m, m.TakeBells());
-  EXPECT_EQ(pty.Received(), "\x1b[?25l\x1b[5;1H\x1b[0;31;40m\u2554\a");
+  EXPECT_EQ(pty.Received(std::chrono::milliseconds(100)),
+            "\x1b[?25l\x1b[5;1H\x1b[0;31;40m\u2554\a");
 
   r.Invalidate();
   r.Draw(m);
-  EXPECT_GT(pty.Received().size(), 2000u);
+  EXPECT_GT(pty.Received(std::chrono::milliseconds(100)).size(), 2000u);
 }
 
 TEST(Renderer, WhatItDrawsReadsBackAsTheSameScreen) {
-  Pty pty;
-  termios t = pty.Mode();
+  ::bourse::testing::PtyPair pty = ::bourse::testing::OpenPtyPair();
+  termios t = pty.SlaveMode();
   cfmakeraw(&t);
-  tcsetattr(pty.slave(), TCSANOW, &t);
-  LocalScreen screen(std::make_unique<Renderer>(pty.slave(), false));
+  tcsetattr(pty.slave.get(), TCSANOW, &t);
+  LocalScreen screen(std::make_unique<Renderer>(pty.slave.get(), false));
   ScreenModel shown;
   auto& m = screen.model();
   m.Write("\x1b[0;30;47m");
@@ -103,7 +68,7 @@ TEST(Renderer, WhatItDrawsReadsBackAsTheSameScreen) {
   m.Write("\x1b[5;31;42m\x1b[10;75Hwraps at the end\x1b[1;37;40m\x1b[H\xb1\xb2 top");
   for (int step = 0; step < 3; ++step) {
     screen.Present();
-    shown.Write(pty.Received());
+    shown.Write(pty.Received(std::chrono::milliseconds(100)));
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
         ASSERT_EQ(shown.At(row, col), m.At(row, col)) << step << " " << row << "," << col;
@@ -116,28 +81,28 @@ TEST(Renderer, WhatItDrawsReadsBackAsTheSameScreen) {
 }
 
 TEST(RawTerminal, RawWhileOpenAndRestoredAfter) {
-  Pty pty;
-  const termios before = pty.Mode();
+  ::bourse::testing::PtyPair pty = ::bourse::testing::OpenPtyPair();
+  const termios before = pty.SlaveMode();
   {
-    auto raw = RawTerminal::Open(pty.slave());
+    auto raw = RawTerminal::Open(pty.slave.get());
     ASSERT_TRUE(raw.has_value());
-    EXPECT_FALSE(RawTerminal::Open(pty.slave()).has_value());  // one at a time
-    termios now = pty.Mode();
+    EXPECT_FALSE(RawTerminal::Open(pty.slave.get()).has_value());  // one at a time
+    termios now = pty.SlaveMode();
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
     EXPECT_EQ(now.c_oflag & OPOST, 0u);
 
     raw->Suspend();
-    EXPECT_TRUE(SameMode(pty.Mode(), before));
+    EXPECT_TRUE(SameMode(pty.SlaveMode(), before));
     raw->Resume();
-    EXPECT_FALSE(SameMode(pty.Mode(), before));
+    EXPECT_FALSE(SameMode(pty.SlaveMode(), before));
 
     RawTerminal moved(std::move(*raw));
     raw.reset();  // the moved-from owner restores nothing
-    EXPECT_FALSE(SameMode(pty.Mode(), before));
+    EXPECT_FALSE(SameMode(pty.SlaveMode(), before));
   }
-  EXPECT_TRUE(SameMode(pty.Mode(), before));
-  const std::string out = pty.Received();
+  EXPECT_TRUE(SameMode(pty.SlaveMode(), before));
+  const std::string out = pty.Received(std::chrono::milliseconds(100));
   EXPECT_EQ(out.find("\x1b[?1049h"), 0u);
   EXPECT_NE(out.rfind("\x1b[?25h\x1b[?1049l"), std::string::npos);
 
@@ -162,15 +127,15 @@ TEST(RawTerminal, RestoredWhenTheProgramDiesOrExits) {
       {"exit", [] { exit(3); }, 0},
   };
   for (const auto& c : cases) {
-    Pty pty;
-    const termios before = pty.Mode();
+    ::bourse::testing::PtyPair pty = ::bourse::testing::OpenPtyPair();
+    const termios before = pty.SlaveMode();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      auto raw = RawTerminal::Open(pty.slave());
+      auto raw = RawTerminal::Open(pty.slave.get());
       if (!raw) _exit(99);
       termios now{};
-      tcgetattr(pty.slave(), &now);
+      tcgetattr(pty.slave.get(), &now);
       if (now.c_lflag & ICANON) _exit(98);
       c.end();
       _exit(97);
@@ -184,8 +149,9 @@ TEST(RawTerminal, RestoredWhenTheProgramDiesOrExits) {
       ASSERT_TRUE(WIFEXITED(status)) << c.name;
       EXPECT_EQ(WEXITSTATUS(status), 3) << c.name;
     }
-    EXPECT_TRUE(SameMode(pty.Mode(), before)) << c.name;
-    EXPECT_NE(pty.Received().find("\x1b[?1049l"), std::string::npos) << c.name;
+    EXPECT_TRUE(SameMode(pty.SlaveMode(), before)) << c.name;
+    EXPECT_NE(pty.Received(std::chrono::milliseconds(100)).find("\x1b[?1049l"), std::string::npos)
+        << c.name;
   }
 }
 
