@@ -37,13 +37,6 @@ void Farewell(Visit& v) {
   Display(v, " ", {.fg = 15, .bg = 0, .newLine = true});
 }
 
-void NoDropFileScreen(Visit& v) {
-  ErrorBanner(v);
-  v.model().MoveCursor(20, 20);
-  v.screen().Write("Error writing System File!!");
-  WaitSeconds(v, 4);
-}
-
 }  // namespace
 
 void EndCall(Visit& v, std::string_view mode) {
@@ -54,7 +47,7 @@ void EndCall(Visit& v, std::string_view mode) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
     } else {
       if (platform::Capitals(mode) == "Y") Farewell(v);
-      if (!WriteDropFileForVisit(v)) NoDropFileScreen(v);
+      if (!WriteDropFileForVisit(v)) ErrorScreen(v, "Error writing System File!!", 4);
     }
     if (v.pendingErrorCode != 0) {
       platform::AppendFile(kErrorLog, PendingErrorLogLine(v.pendingErrorCode, v.pendingErrorLine,

@@ -29,10 +29,7 @@ void RefuseOldSystem(Visit& v) {
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
-  ErrorBanner(v);
-  v.model().MoveCursor(20, 20);
-  v.screen().Write("No Configuration file has been specified!");
-  WaitSeconds(v, 3);
+  ErrorScreen(v, "No Configuration file has been specified!", 3);
   throw VisitEnded(0);
 }
 

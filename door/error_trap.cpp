@@ -97,6 +97,13 @@ void ErrorBanner(Visit& v) {
   BigText(v, "ERROR!", "#", 8, 20, MakeAttribute(31, 4));
 }
 
+void ErrorScreen(Visit& v, std::string_view line, int pauseSeconds) {
+  ErrorBanner(v);
+  v.model().MoveCursor(20, 20);
+  v.screen().Write(line);
+  WaitSeconds(v, pauseSeconds);
+}
+
 std::string ErrorTrapLogLine(int code, int line, std::string_view date, std::string_view time) {
   return "Lintel: ERROR # " + LogNumber(code) + " in Line" + LogNumber(line) + " ON " +
          std::string(date) + " AT " + std::string(time);

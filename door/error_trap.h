@@ -23,6 +23,8 @@ void BigText(Visit& v, std::string_view text, std::string_view fill, int row, in
              uint8_t attribute);
 // The big ERROR! banner on a cleared sysop's screen, with the bell.
 void ErrorBanner(Visit& v);
+// The banner with a line of its own at row 20, column 20, shown for a pause.
+void ErrorScreen(Visit& v, std::string_view line, int pauseSeconds);
 
 // "Lintel: ERROR # 53  in Line 0  ON 12-20-2026 AT 14:05:09"
 std::string ErrorTrapLogLine(int code, int line, std::string_view date, std::string_view time);

@@ -140,19 +140,21 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
       game::Money::FromNumberText(c.ReadNumberText("Starting Money --->", kMoneyLimit));
 }
 
+// A Y/N switch: its explanation, then the question.
+template <size_t N>
+std::string AskSwitch(ToolConsole& c, const std::array<const char*, N>& explanation,
+                      const char* prompt) {
+  c.PrintLine();
+  c.SetColour(9);
+  for (const char* line : explanation) c.PrintLine(line);
+  c.PrintLine();
+  c.SetColour(7);
+  return c.ReadText(prompt);
+}
+
 void AskSwitches(ToolConsole& c, game::GameConfig& next) {
-  c.PrintLine();
-  c.SetColour(9);
-  for (const char* line : kAnsiCheckText) c.PrintLine(line);
-  c.PrintLine();
-  c.SetColour(7);
-  next.ansiCheck = c.ReadText("Use the automatic ANSI.SYS Detection (Y/N)--> ");
-  c.PrintLine();
-  c.SetColour(9);
-  for (const char* line : kStatusLinesText) c.PrintLine(line);
-  c.PrintLine();
-  c.SetColour(7);
-  next.statusLines = c.ReadText("Use status lines or not (Y/N)--> ");
+  next.ansiCheck = AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> ");
+  next.statusLines = AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> ");
 }
 
 After MakeGameConfig(UtilityState& s) {
