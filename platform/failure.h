@@ -15,6 +15,7 @@ enum ErrorCode : int {
   kSubscriptOutOfRange = 9,
   kDivisionByZero = 11,
   kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
   kDeviceTimeout = 24,
   kBadFileNumber = 52,
   kFileNotFound = 53,

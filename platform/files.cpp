@@ -1,6 +1,6 @@
 // Files as the program sees them: DOS-style names resolved without regard to
-// case, whole-file reads, replacement through a temporary file, appends and
-// the game directory's lock.
+// case, bounded reads of regular files, replacement through temporary files,
+// appends and the game directory's lock.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace bourse::platform {
 
@@ -112,6 +113,13 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Starts writing a file's data to the disk, so the fsyncs that follow for a
+// whole set of files wait on writes already under way. Only a hint: a file
+// system that cannot do it loses nothing.
+void StartWriteBack(int fd) {
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int FsyncRetry(int fd) {
   int rc;
   do {
@@ -152,10 +160,13 @@ std::string FinalTarget(const std::string& path) {
 
 }  // namespace
 
-FileError::FileError(int code, std::string path, int sysErrno, std::string_view action)
+FileError::FileError(int code, std::string path, int sysErrno, std::string_view action,
+                     std::string_view reason)
     : Failure(code,
               std::string(action) + " " + path + ": " +
-                  (sysErrno != 0 ? std::strerror(sysErrno) : "failed"),
+                  (!reason.empty() ? std::string(reason)
+                   : sysErrno != 0 ? std::string(std::strerror(sysErrno))
+                                   : std::string("failed")),
               sysErrno),
       path_(std::move(path)) {}
 
@@ -199,21 +210,65 @@ long long FileSize(std::string_view dosPath) {
   return static_cast<long long>(st.st_size);
 }
 
-std::string ReadFile(std::string_view dosPath) {
-  const std::string path = ResolvePath(dosPath);
-  UniqueFd fd = OpenOrThrow(path, O_RDONLY, "Cannot open");
-  std::string content;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      throw FileError(ErrorCodeForErrno(err), path, err, "Cannot read");
-    }
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
+InputFile::InputFile(std::string_view dosPath) : path_(ResolvePath(dosPath)) {
+  auto notRegular = [&] {
+    throw FileError(kPathFileAccessError, path_, 0, "Cannot read", "not a regular file");
+  };
+  // A device is refused before it is opened (opening some has effects of its
+  // own); the check after the open catches a name changed in between.
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) notRegular();
+  fd_ = OpenOrThrow(path_, O_RDONLY | O_NONBLOCK | O_NOCTTY, "Cannot open");
+  if (::fstat(fd_.get(), &st) != 0) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot read");
   }
+  if (!S_ISREG(st.st_mode)) notRegular();
+  size_ = static_cast<unsigned long long>(st.st_size);
+}
+
+size_t InputFile::Read(char* buffer, size_t size) {
+  return Retried([&] { return ::read(fd_.get(), buffer, size); });
+}
+
+size_t InputFile::ReadAt(unsigned long long offset, char* buffer, size_t size) {
+  return Retried([&] { return ::pread(fd_.get(), buffer, size, static_cast<off_t>(offset)); });
+}
+
+template <typename Call>
+size_t InputFile::Retried(Call call) const {
+  for (;;) {
+    const ssize_t n = call();
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot read");
+  }
+}
+
+namespace {
+
+[[noreturn]] void TooLarge(const std::string& path, unsigned long long maxBytes) {
+  throw FileError(kOutOfStringSpace, path, 0, "Cannot read",
+                  "larger than " + std::to_string(maxBytes) + " bytes");
+}
+
+}  // namespace
+
+std::string ReadFile(std::string_view dosPath, size_t maxBytes) {
+  InputFile file(dosPath);
+  if (file.size() > maxBytes) TooLarge(file.path(), maxBytes);
+  std::string content(static_cast<size_t>(file.size()), '\0');
+  size_t have = 0;
+  for (;;) {
+    // One byte of room past the size seen at the open tells a file that grew.
+    if (have == content.size()) content.resize(std::min(have + 65536, maxBytes + 1));
+    const size_t n = file.Read(content.data() + have, content.size() - have);
+    if (n == 0) break;
+    have += n;
+    if (have > maxBytes) TooLarge(file.path(), maxBytes);
+  }
+  content.resize(have);
   return content;
 }
 
@@ -232,33 +287,192 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> ReadLines(std::string_view dosPath) {
-  return SplitLines(ReadFile(dosPath));
+std::string ReadFilePart(std::string_view dosPath, unsigned long long offset, size_t size) {
+  InputFile file(dosPath);
+  std::string part(size, '\0');
+  size_t have = 0;
+  while (have < size) {
+    const size_t n = file.ReadAt(offset + have, part.data() + have, size - have);
+    if (n == 0) break;
+    have += n;
+  }
+  part.resize(have);
+  return part;
 }
 
-void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
-  const std::string path = FinalTarget(ResolvePath(dosPath));
-  const std::string temp = TemporaryFor(path);
-  struct stat old {};
-  const bool hadOld = stat(path.c_str(), &old) == 0;
+std::vector<std::string> ReadLines(std::string_view dosPath, size_t maxBytes) {
+  LineReader reader(dosPath, kMaxLineBytes, maxBytes);
+  std::vector<std::string> lines;
+  while (std::optional<std::string_view> line = reader.Next()) lines.emplace_back(*line);
+  return lines;
+}
 
+// ---- LineReader
+
+namespace {
+constexpr size_t kReadChunk = 64 * 1024;
+}  // namespace
+
+LineReader::LineReader(std::string_view dosPath, size_t maxLine, unsigned long long maxBytes)
+    : file_(dosPath),
+      maxLine_(maxLine),
+      maxBytes_(maxBytes),
+      // A whole line with its CR LF, and a chunk read after it.
+      capacity_(maxLine + 2 + kReadChunk) {
+  if (file_.size() > maxBytes_) TooLarge(file_.path(), maxBytes_);
+  buffer_ = std::make_unique<char[]>(capacity_);
+}
+
+void LineReader::TooLong() const {
+  throw FileError(kOutOfStringSpace, file_.path(), 0, "Cannot read",
+                  "line " + std::to_string(lineNumber_ + 1) + " is longer than " +
+                      std::to_string(maxLine_) + " bytes");
+}
+
+// Moves the unread bytes to the front and reads more after them.
+void LineReader::Fill() {
+  if (start_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  const size_t n = file_.Read(buffer_.get() + end_, capacity_ - end_);
+  bytesRead_ += n;
+  if (bytesRead_ > maxBytes_) TooLarge(file_.path(), maxBytes_);
+  end_ += n;
+  atEnd_ = n == 0;
+}
+
+std::string_view LineReader::Take(size_t length, size_t used) {
+  std::string_view line(buffer_.get() + start_, length);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > maxLine_) TooLong();
+  start_ += used;
+  ++lineNumber_;
+  return line;
+}
+
+std::optional<std::string_view> LineReader::Next() {
+  size_t searched = 0;  // the unread bytes already searched for a line end
+  for (;;) {
+    const size_t unread = end_ - start_;
+    const char* from = buffer_.get() + start_;
+    if (const void* lf = std::memchr(from + searched, '\n', unread - searched)) {
+      const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - from);
+      return Take(length, length + 1);
+    }
+    if (atEnd_) {
+      if (unread == 0) return std::nullopt;
+      return Take(unread, unread);
+    }
+    // No line end yet: a line that cannot fit even with its CR is too long.
+    if (unread > maxLine_ + 1) TooLong();
+    searched = unread;
+    Fill();
+  }
+}
+
+// ---- FileReplacements
+
+FileReplacements::File::File(std::string path, std::string temp, UniqueFd fd)
+    : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+
+void FileReplacements::File::WriteOut(std::string_view bytes) {
+  if (int err = WriteAll(fd_.get(), bytes)) {
+    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot write");
+  }
+}
+
+void FileReplacements::File::Append(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kReadChunk) {
+    WriteOut(buffer_);
+    buffer_.clear();
+  }
+  if (bytes.size() >= kReadChunk) {
+    WriteOut(bytes);
+  } else {
+    if (buffer_.capacity() < kReadChunk) buffer_.reserve(kReadChunk);
+    buffer_.append(bytes);
+  }
+}
+
+void FileReplacements::File::Flush() {
+  WriteOut(buffer_);
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  StartWriteBack(fd_.get());
+}
+
+void FileReplacements::File::Sync() {
+  if (int err = FsyncRetry(fd_.get()))
+    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot flush");
+  if (::close(fd_.release()) != 0 && errno != EINTR) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot close");
+  }
+}
+
+FileReplacements::File& FileReplacements::Begin(std::string_view dosPath) {
+  std::string path = FinalTarget(ResolvePath(dosPath));
+  std::string temp = TemporaryFor(path);
+  struct stat old {};
+  const bool hadOld = ::stat(path.c_str(), &old) == 0;
   // A stale copy from an interrupted replacement goes first; the new one is
   // created afresh, never through whatever else might stand under its name.
   ::unlink(temp.c_str());
   UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot create");
-  auto fail = [&](int err, std::string_view action) {
-    fd.Reset();
-    ::unlink(temp.c_str());
-    throw FileError(ErrorCodeForErrno(err), path, err, action);
-  };
-  if (hadOld && ::fchmod(fd.get(), old.st_mode & 07777) != 0) fail(errno, "Cannot set mode of");
-  if (int err = WriteAll(fd.get(), bytes)) fail(err, "Cannot write");
-  if (int err = FsyncRetry(fd.get())) fail(err, "Cannot flush");
-  if (::close(fd.release()) != 0 && errno != EINTR) fail(errno, "Cannot close");
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "Cannot replace");
-  if (int err = SyncDirectory(ParentOf(path))) {
-    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot flush the directory of");
+  files_.push_back(std::make_unique<File>(std::move(path), std::move(temp), std::move(fd)));
+  File& file = *files_.back();
+  if (hadOld && ::fchmod(file.fd_.get(), old.st_mode & 07777) != 0) {
+    int err = errno;
+    throw FileError(ErrorCodeForErrno(err), file.path_, err, "Cannot set mode of");
   }
+  return file;
+}
+
+void FileReplacements::Add(std::string_view dosPath, std::string_view bytes) {
+  Begin(dosPath).WriteOut(bytes);
+}
+
+void FileReplacements::Commit() {
+  for (auto& f : files_) f->Flush();
+  for (auto& f : files_) f->Sync();
+  for (auto& f : files_) {
+    if (::rename(f->temp_.c_str(), f->path_.c_str()) != 0) {
+      int err = errno;
+      throw FileError(ErrorCodeForErrno(err), f->path_, err, "Cannot replace");
+    }
+    f->renamed_ = true;
+  }
+  std::set<std::string> done;
+  for (auto& f : files_) {
+    std::string dir = ParentOf(f->path_);
+    if (!done.insert(dir).second) continue;
+    if (int err = SyncDirectory(dir)) {
+      throw FileError(ErrorCodeForErrno(err), f->path_, err, "Cannot flush the directory of");
+    }
+  }
+  files_.clear();
+}
+
+FileReplacements::~FileReplacements() {
+  std::set<std::string> renamedDirs;
+  for (auto& f : files_) {
+    if (f->renamed_) {
+      renamedDirs.insert(ParentOf(f->path_));
+    } else {
+      f->fd_.Reset();
+      ::unlink(f->temp_.c_str());
+    }
+  }
+  // What was renamed before a failure is made to last as well.
+  for (const std::string& dir : renamedDirs) SyncDirectory(dir);
+}
+
+void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
+  FileReplacements set;
+  set.Add(dosPath, bytes);
+  set.Commit();
 }
 
 void AppendFile(std::string_view dosPath, std::string_view bytes) {

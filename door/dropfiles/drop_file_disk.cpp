@@ -12,6 +12,9 @@ DropFileSource DiskSource() {
       [](const std::string& p) { return platform::FileExists(p); },
       [](const std::string& p) { return platform::ReadFile(p); },
       [](const std::string& p) { return platform::ReadLines(p); },
+      [](const std::string& p, size_t offset, size_t size) {
+        return platform::ReadFilePart(p, offset, size);
+      },
   };
 }
 

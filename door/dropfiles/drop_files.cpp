@@ -71,7 +71,8 @@ void ReadGtuser(const ReadJob& job) {
 void ReadUserFile(const ReadJob& job, DropKind kind, PcboardUse use) {
   std::string datPath = PcboardDatPath(kind, job.cs.dropFilePath, job.settings.pcbdat);
   std::string userPath = UserFilePath(job.source.readLines(datPath));
-  ReadPcboardUser(job.source.readBytes(userPath), use, job.cs);
+  const size_t offset = UserRecordOffset(job.cs);
+  ReadPcboardUser(job.source.readPart(userPath, offset, kUserFileRecord), use, job.cs);
 }
 
 void ReadPcboard(const ReadJob& job) {

@@ -20,6 +20,10 @@ struct DropFileSource {
   std::function<bool(const std::string& path)> exists;
   std::function<std::string(const std::string& path)> readBytes;
   std::function<std::vector<std::string>(const std::string& path)> readLines;
+  // At most size bytes from offset on (fewer where the file ends): the
+  // caller's record of a board's user file, which may be far larger than a
+  // drop file.
+  std::function<std::string(const std::string& path, size_t offset, size_t size)> readPart;
 };
 
 struct DropFileSink {

@@ -17,6 +17,8 @@ struct PcboardTarget {
 
 using Rule = RecordRule<PcboardTarget>;
 
+constexpr const char* kUserFileName = "the user file";
+
 int16_t Flag(std::string_view field) {
   return field == "-1" ? -1 : 0;
 }
@@ -160,8 +162,13 @@ std::string UserFilePath(const std::vector<std::string>& pcboardDat) {
   return platform::Trim(pcboardDat[28]);
 }
 
-void ReadPcboardUser(std::string_view userFile, PcboardUse use, CallState& cs) {
-  std::string_view record = RecordOf(userFile, cs.userRecord, kUserFileRecord, "the user file");
+size_t UserRecordOffset(const CallState& cs) {
+  return RecordOffset(cs.userRecord, kUserFileRecord, kUserFileName);
+}
+
+void ReadPcboardUser(std::string_view fromRecord, PcboardUse use, CallState& cs) {
+  std::string_view record =
+      CompleteRecord(fromRecord, cs.userRecord, kUserFileRecord, kUserFileName);
   ApplyRecord<CallState>(kUserDate, record, cs);
   if (use == PcboardUse::PcboardSys) ApplyRecord<CallState>(kUserCounts, record, cs);
 }

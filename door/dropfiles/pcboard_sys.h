@@ -28,8 +28,12 @@ void ReadPcboardSysRecord(std::string_view file, PcboardUse use, CallState& cs,
 std::string PcboardDatPath(DropKind kind, std::string_view dropFilePath, std::string_view pcbdat);
 // Line 29 of PCBOARD.DAT, the user file; "Input Past End" with fewer than 119 lines.
 std::string UserFilePath(const std::vector<std::string>& pcboardDat);
-// Takes the caller's record (cs.userRecord) of the user file's bytes.
-void ReadPcboardUser(std::string_view userFile, PcboardUse use, CallState& cs);
+// Where the caller's record (cs.userRecord) starts in the user file: the
+// file is read only there. "Bad record number" for a number below 1.
+size_t UserRecordOffset(const CallState& cs);
+// Takes the caller's record from the user file's bytes read at its offset;
+// "Input Past End" when the file ended before the record did.
+void ReadPcboardUser(std::string_view record, PcboardUse use, CallState& cs);
 
 // PCBOARD.SYS as it goes back: the bytes as read, with the values the door
 // changes put into record 1. The language is left alone for USERS.SYS.

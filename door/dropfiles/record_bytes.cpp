@@ -1,6 +1,7 @@
 // Byte-by-byte access to little-endian record images.
 #include "door/dropfiles/record_bytes.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/failure.h"
@@ -55,19 +56,28 @@ int16_t Saturate16(int32_t value) {
   return static_cast<int16_t>(value);
 }
 
-std::string_view RecordOf(std::string_view file, int n, size_t size, std::string_view fileName) {
+size_t RecordOffset(int n, size_t size, std::string_view fileName) {
   if (n < 1) {
     throw platform::Failure(platform::kBadRecordNumber, "Bad record number " + std::to_string(n) +
                                                             " in " + std::string(fileName));
   }
-  size_t start = static_cast<size_t>(n - 1) * size;
-  if (file.size() < start + size) {
+  return static_cast<size_t>(n - 1) * size;
+}
+
+std::string_view CompleteRecord(std::string_view fromRecord, int n, size_t size,
+                                std::string_view fileName) {
+  if (fromRecord.size() < size) {
     throw platform::Failure(platform::kInputPastEnd, "Input past end of " + std::string(fileName) +
                                                          ": record " + std::to_string(n) + " of " +
                                                          std::to_string(size) +
                                                          " bytes is missing");
   }
-  return file.substr(start, size);
+  return fromRecord.substr(0, size);
+}
+
+std::string_view RecordOf(std::string_view file, int n, size_t size, std::string_view fileName) {
+  const size_t start = RecordOffset(n, size, fileName);
+  return CompleteRecord(file.substr(std::min(start, file.size())), n, size, fileName);
 }
 
 }  // namespace bourse::door::dropfiles

@@ -24,6 +24,12 @@ int16_t Saturate16(int32_t value);
 // Record number n (1-based) of records of size bytes in a file's bytes. Throws a
 // Failure: "Bad record number" for n below 1, "Input Past End" when the file is shorter.
 std::string_view RecordOf(std::string_view file, int n, size_t size, std::string_view fileName);
+// The same in two steps, for a file read only where the record lies: where
+// record n starts ("Bad record number" for n below 1), and the record in the
+// bytes read from there ("Input Past End" when they are fewer than size).
+size_t RecordOffset(int n, size_t size, std::string_view fileName);
+std::string_view CompleteRecord(std::string_view fromRecord, int n, size_t size,
+                                std::string_view fileName);
 
 // One field of a record layout: where it lies and what the reader does with it.
 template <typename Target>

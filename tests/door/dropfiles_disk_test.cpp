@@ -51,6 +51,46 @@ TEST(DropFilesOnDisk, ReadAndWriteBackDoorSys) {
   EXPECT_EQ(Bytes(dir.path() + "/door.sys"), testing::Join(want));
 }
 
+// A board's user file holds a record per user and can be far larger than
+// any drop file: it is read only at the caller's record.
+TEST(DropFilesOnDisk, ABigUserFileIsReadAtTheCallersRecord) {
+  TempDir dir;
+  constexpr int kRecords = 4000;  // 1.6 MB
+  constexpr int kCaller = 3999;
+  std::string pcboardSys(128, ' ');
+  pcboardSys.replace(18, 5, "19200");
+  pcboardSys[23] = static_cast<char>(kCaller & 0xFF);
+  pcboardSys[24] = static_cast<char>(kCaller >> 8);
+  std::string dat;
+  for (int n = 1; n <= 119; ++n) dat += (n == 29 ? dir.path() + "/USERS" : "x") + "\r\n";
+  std::string users(size_t{400} * kRecords, ' ');
+  users.replace(size_t{400} * (kCaller - 1) + 87, 6, "941220");
+  for (const auto& [name, bytes] :
+       {std::pair{"PCBOARD.SYS", pcboardSys}, {"PCBOARD.DAT", dat}, {"USERS", users}}) {
+    std::ofstream(dir.path() + "/" + name, std::ios::binary) << bytes;
+  }
+  CallState cs;
+  DropFileSaved saved;
+  cs.dropFilePath = dir.path() + "/PCBOARD.SYS";
+  ReadDropFile(DropKind::PcboardSys, {}, kNow, cs, saved);
+  EXPECT_EQ(cs.userRecord, kCaller);
+  EXPECT_EQ(cs.lastCallDate, "12-20-94");
+
+  cs = CallState();
+  cs.dropFilePath = dir.path() + "/PCBOARD.SYS";
+  pcboardSys[23] = static_cast<char>((kRecords + 1) & 0xFF);
+  pcboardSys[24] = static_cast<char>((kRecords + 1) >> 8);
+  std::ofstream(dir.path() + "/PCBOARD.SYS", std::ios::binary) << pcboardSys;
+  try {
+    ReadDropFile(DropKind::PcboardSys, {}, kNow, cs, saved);
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.code(), platform::kInputPastEnd);
+    EXPECT_EQ(std::string(f.what()),
+              "Input past end of the user file: record 4001 of 400 bytes is missing");
+  }
+}
+
 TEST(DropFilesOnDisk, AMissingFileIsFileNotFoundAtItsLocation) {
   TempDir dir;
   CallState cs;

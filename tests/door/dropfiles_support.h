@@ -59,6 +59,10 @@ struct MemoryFiles {
         [this](const std::string& p) { return files.count(p) > 0; },
         [this](const std::string& p) { return Bytes(p); },
         [this](const std::string& p) { return Split(Bytes(p)); },
+        [this](const std::string& p, size_t offset, size_t size) {
+          const std::string bytes = Bytes(p);
+          return bytes.substr(std::min(offset, bytes.size()), size);
+        },
     };
   }
   DropFileSink Sink() {

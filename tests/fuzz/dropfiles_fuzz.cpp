@@ -54,6 +54,10 @@ class FuzzFiles {
         [this](const std::string& p) { return Find(p) != nullptr; },
         [this](const std::string& p) { return Get(p); },
         [this](const std::string& p) { return platform::SplitLines(Get(p)); },
+        [this](const std::string& p, size_t offset, size_t size) {
+          const std::string& bytes = Get(p);
+          return bytes.substr(std::min(offset, bytes.size()), size);
+        },
     };
   }
 

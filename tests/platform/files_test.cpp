@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/failure.h"
@@ -115,6 +116,99 @@ TEST(ReadLines, ReadsAFileFoundWithoutRegardToCase) {
   EXPECT_EQ(ReadFile(dir / "Sysop.Cfg"), "one\r\ntwo\nthree");
 }
 
+// Whatever stands under a name where a file is meant: the readers refuse it
+// at once with an error naming it, a FIFO without a writer included (the
+// alarm ends a test whose open would block).
+TEST(Readers, TakeRegularFilesOnlyAndRefuseAnythingElseAtOnce) {
+  TempDir dir;
+  Write(dir / "real.blt", "line\r\n");
+  fs::create_symlink(dir / "real.blt", dir / "linked.blt");
+  ASSERT_EQ(mkfifo((dir / "fifo.sys").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.sys");
+  fs::create_directory(dir / "folder.dat");
+  EXPECT_EQ(ReadLines(dir / "linked.blt"), std::vector<std::string>{"line"});
+
+  alarm(10);
+  for (const char* name : {"fifo.sys", "zero.sys", "folder.dat"}) {
+    const std::function<void()> readers[] = {
+        [&] { ReadFile(dir / name); },
+        [&] { ReadLines(dir / name); },
+        [&] { LineReader(dir / name).Next(); },
+    };
+    for (const auto& read : readers) {
+      try {
+        read();
+        ADD_FAILURE() << name << " was read";
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), kPathFileAccessError) << name;
+        EXPECT_EQ(e.path(), dir / name);
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + dir / name + ": not a regular file");
+      }
+    }
+  }
+  alarm(0);
+}
+
+// The bounds: a file read whole holds at most its limit, a line at most
+// kMaxLineBytes (its CR LF aside); past them is an error naming the file
+// and the line.
+TEST(Readers, AreBoundedInFileSizeAndLineLength) {
+  TempDir dir;
+  Write(dir / "limit.sys", std::string(100, 'x'));
+  EXPECT_EQ(ReadFile(dir / "limit.sys", 100).size(), 100u);
+  try {
+    ReadFile(dir / "limit.sys", 99);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.code(), kOutOfStringSpace);
+    EXPECT_EQ(std::string(e.what()), "Cannot read " + dir / "limit.sys" + ": larger than 99 bytes");
+  }
+  EXPECT_THROW(ReadLines(dir / "limit.sys", 99), FileError);
+
+  const std::string longest(kMaxLineBytes, 'y');
+  Write(dir / "lines.dat", "a\r\n" + longest + "\r\nb\n" + longest + "z\r\n");
+  LineReader reader(dir / "lines.dat");
+  EXPECT_EQ(reader.Next(), "a");
+  EXPECT_EQ(reader.Next(), longest);
+  EXPECT_EQ(reader.Next(), "b");
+  EXPECT_EQ(reader.lineNumber(), 3);
+  try {
+    reader.Next();
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.code(), kOutOfStringSpace);
+    EXPECT_EQ(std::string(e.what()), "Cannot read " + dir / "lines.dat" +
+                                         ": line 4 is longer than " +
+                                         std::to_string(kMaxLineBytes) + " bytes");
+  }
+
+  // A file of nothing but NULs, as large as a disk holds: refused at its
+  // first line, after reading no more than a line's worth.
+  Write(dir / "sparse.dat", "");
+  ASSERT_EQ(truncate((dir / "sparse.dat").c_str(), off_t{1} << 32), 0);
+  EXPECT_THROW(LineReader(dir / "sparse.dat").Next(), FileError);
+  EXPECT_THROW(ReadFile(dir / "sparse.dat"), FileError);
+}
+
+// Lines read through the buffer, across its refills, are the lines the text
+// splits into.
+TEST(LineReader, ReadsTheSameLinesAsSplitLinesAcrossRefills) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    text += std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
+    text += i % 3 == 0 ? "\n" : "\r\n";
+  }
+  text += "last line without an ending\r";
+  Write(dir / "players.dat", text);
+  std::vector<std::string> read;
+  LineReader reader(dir / "players.dat");
+  while (auto line = reader.Next()) read.emplace_back(*line);
+  EXPECT_EQ(read, SplitLines(text));
+  EXPECT_EQ(reader.lineNumber(), static_cast<int>(read.size()));
+  EXPECT_FALSE(reader.Next().has_value());
+}
+
 TEST(ReadFile, AMissingFileIsErrorFiftyThreeNamingThePath) {
   TempDir dir;
   try {
@@ -173,6 +267,49 @@ TEST(ReplaceFile, AFailureLeavesTheOldStateAndNoTemporaryFile) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
   }
+}
+
+// Several replacements renamed together: a failure at any step leaves every
+// target not yet renamed as it was, and no temporary file stays.
+TEST(FileReplacements, RenameInOrderAfterAllAreWrittenOrLeaveTheOldFiles) {
+  TempDir dir;
+  Write(dir / "players.dat", "old players");
+  Write(dir / "bxhighs.dat", "old high");
+  {
+    FileReplacements set;
+    FileReplacements::File& players = set.Begin(dir / "players.dat");
+    std::string streamed;
+    for (int i = 0; i < 5000; ++i) {
+      const std::string line = "\"Player " + std::to_string(i) + "\",\"12-19-2026\",1,1\r\n";
+      players.Append(line);
+      streamed += line;
+    }
+    set.Add(dir / "bxhighs.dat", "new high");
+    EXPECT_EQ(ReadFile(dir / "players.dat"), "old players");  // nothing renamed before Commit
+    set.Commit();
+    EXPECT_EQ(ReadFile(dir / "players.dat", 1 << 20), streamed);
+    EXPECT_EQ(ReadFile(dir / "bxhighs.dat"), "new high");
+  }
+  {
+    FileReplacements dropped;
+    dropped.Add(dir / "players.dat", "never");
+  }
+  fs::create_directory(dir / "BOURSE.BUL");  // its rename fails
+  try {
+    FileReplacements set;
+    set.Add(dir / "bxhighs.dat", "newer high");
+    set.Add(dir / "BOURSE.BUL", "list");
+    set.Add(dir / "players.dat", "not renamed");
+    set.Commit();
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), dir / "BOURSE.BUL");
+  }
+  EXPECT_EQ(ReadFile(dir / "bxhighs.dat"), "newer high");  // renamed before the failure
+  EXPECT_NE(ReadFile(dir / "players.dat"), "not renamed");
+  EXPECT_NE(ReadFile(dir / "players.dat"), "never");
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"BOURSE.BUL", "bxhighs.dat", "players.dat"}));
 }
 
 TEST(AppendFile, CreatesAndAppends) {
