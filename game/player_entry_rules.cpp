@@ -13,23 +13,43 @@ EntryResult Admit(size_t index, const PlayerRecord& p, Count timesPerDay, Money 
 
 }  // namespace
 
+EntryRules::EntryRules(std::string userName, std::string today, Count timesPerDay,
+                       Money startingMoney)
+    : userName_(std::move(userName)),
+      today_(std::move(today)),
+      timesPerDay_(timesPerDay),
+      startingMoney_(startingMoney) {}
+
+void EntryRules::Apply(PlayerRecord& p) {
+  const size_t index = seen_++;
+  if (decided_ || p.name != userName_) return;
+  decided_ = true;
+  if (p.lastDate != today_) {
+    p.lastDate = today_;
+    p.playsOnDate = 1;
+  } else if (p.playsOnDate < timesPerDay_) {
+    p.playsOnDate += 1;
+  } else {
+    result_ = EntryResult{false, index, Money(), 0};
+    return;
+  }
+  result_ = Admit(index, p, timesPerDay_, startingMoney_);
+}
+
+std::optional<PlayerRecord> EntryRules::Enrolment() {
+  if (decided_) return std::nullopt;
+  decided_ = true;
+  PlayerRecord p{userName_, today_, startingMoney_, 1};
+  result_ = Admit(seen_++, p, timesPerDay_, startingMoney_);
+  return p;
+}
+
 EntryResult EnterPlayer(std::vector<PlayerRecord>& players, const std::string& userName,
                         const std::string& today, Count timesPerDay, Money startingMoney) {
-  for (size_t i = 0; i < players.size(); ++i) {
-    PlayerRecord& p = players[i];
-    if (p.name != userName) continue;
-    if (p.lastDate != today) {
-      p.lastDate = today;
-      p.playsOnDate = 1;
-    } else if (p.playsOnDate < timesPerDay) {
-      p.playsOnDate += 1;
-    } else {
-      return EntryResult{false, i, Money(), 0};
-    }
-    return Admit(i, p, timesPerDay, startingMoney);
-  }
-  players.push_back(PlayerRecord{userName, today, startingMoney, 1});
-  return Admit(players.size() - 1, players.back(), timesPerDay, startingMoney);
+  EntryRules rules(userName, today, timesPerDay, startingMoney);
+  for (PlayerRecord& p : players) rules.Apply(p);
+  if (std::optional<PlayerRecord> added = rules.Enrolment()) players.push_back(std::move(*added));
+  return rules.result();
 }
 
 }  // namespace bourse::game

@@ -1,6 +1,7 @@
 // The player-entry and end-of-play saves under the game directory's lock.
 #include "game/score_saving.h"
 
+#include <optional>
 #include <vector>
 
 #include "door/error_trap.h"
@@ -28,24 +29,49 @@ std::string ProperName(std::string name) {
 
 }  // namespace
 
+// players.dat is read as a stream and its replacement written as it is
+// read, one record at a time, so a save holds one record whatever the
+// number of players. The replacement is renamed over the file only when the
+// set commits, after every line has been read and checked: a damaged line
+// anywhere stops the save with the file as it was.
+
 SavedEntry SavePlayerEntry(const EntryToSave& in) {
   platform::DirectoryLock lock;
-  std::vector<PlayerRecord> players = ReadPlayers();
-  SavedEntry out;
-  out.entry = EnterPlayer(players, in.name, in.today, in.timesPerDay, in.startingMoney);
-  if (out.entry.allowed) WritePlayers(players);
-  out.playerCount = players.size();
-  return out;
+  PlayerFileReader players;
+  platform::FileReplacements out;
+  PlayerFileWriter rewritten(out);
+  EntryRules rules(in.name, in.today, in.timesPerDay, in.startingMoney);
+  SavedEntry saved;
+  while (PlayerRecord* p = players.Next()) {
+    rules.Apply(*p);
+    ++saved.playerCount;
+    if (!rules.turnedAway()) rewritten.Write(*p);  // a caller turned away changes nothing
+  }
+  if (std::optional<PlayerRecord> added = rules.Enrolment()) {
+    rewritten.Write(*added);
+    ++saved.playerCount;
+  }
+  saved.entry = rules.result();
+  if (saved.entry.allowed) out.Commit();
+  return saved;
 }
 
 std::string SaveFinalScore(const ScoreToSave& in) {
   platform::DirectoryLock lock;
-  std::vector<PlayerRecord> players = ReadPlayers();
-  SettlePlayer(players, in.name, in.score, in.today);
-  WritePlayers(players);
-
-  HighScore high = ReadHighScore();
-  if (RaiseHighScore(high, in.name, in.score, in.today)) WriteHighScore(high);
+  {
+    PlayerFileReader players;
+    platform::FileReplacements out;
+    PlayerFileWriter rewritten(out);
+    while (PlayerRecord* p = players.Next()) {
+      SettlePlayer(*p, in.name, in.score, in.today);
+      rewritten.Write(*p);
+    }
+    HighScore high = ReadHighScore();
+    if (RaiseHighScore(high, in.name, in.score, in.today)) {
+      out.Add(kHighScoreDat, FormatHighScore(high));
+    }
+    out.Commit();  // players.dat first, then bxhighs.dat
+  }
 
   TopTenList list = LoadTopTen(in.baseName);
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);

@@ -22,13 +22,16 @@ void ValuePortfolio(StockTable& stocks, GameState& state) {
   state.netWorth = state.cash + sum;
 }
 
+void SettlePlayer(PlayerRecord& p, const std::string& name, Money netWorth,
+                  const std::string& today) {
+  if (p.name != name) return;
+  p.cash = netWorth;
+  p.lastDate = today;
+}
+
 void SettlePlayer(std::vector<PlayerRecord>& players, const std::string& name, Money netWorth,
                   const std::string& today) {
-  for (PlayerRecord& p : players) {
-    if (p.name != name) continue;
-    p.cash = netWorth;
-    p.lastDate = today;
-  }
+  for (PlayerRecord& p : players) SettlePlayer(p, name, netWorth, today);
 }
 
 bool RaiseHighScore(HighScore& high, const std::string& name, Money netWorth,

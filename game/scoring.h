@@ -21,7 +21,10 @@ Money StockValue(const StockTable& stocks);
 void ValuePortfolio(StockTable& stocks, GameState& state);
 
 // Every record holding the name gets the net worth as its cash and today as
-// its last date; the play counts stay as they are.
+// its last date; the play counts stay as they are. One record at a time, as
+// the player file is read, or a whole table.
+void SettlePlayer(PlayerRecord& p, const std::string& name, Money netWorth,
+                  const std::string& today);
 void SettlePlayer(std::vector<PlayerRecord>& players, const std::string& name, Money netWorth,
                   const std::string& today);
 

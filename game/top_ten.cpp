@@ -194,10 +194,12 @@ std::string FormatColourBulletin(const TopTenList& list, std::string_view produc
 
 void WriteTopTen(std::string_view listFileName, const TopTenList& list,
                  std::string_view productName, std::string_view date, std::string_view time) {
-  platform::ReplaceFile(list.bulletinName, FormatPlainBulletin(list, productName, date, time));
-  platform::ReplaceFile(listFileName, FormatListFile(list));
-  platform::ReplaceFile(ColourBulletinName(list.bulletinName),
-                        FormatColourBulletin(list, productName, date, time));
+  platform::FileReplacements files;
+  files.Add(list.bulletinName, FormatPlainBulletin(list, productName, date, time));
+  files.Add(listFileName, FormatListFile(list));
+  files.Add(ColourBulletinName(list.bulletinName),
+            FormatColourBulletin(list, productName, date, time));
+  files.Commit();
 }
 
 void RecordTopTenScore(std::string_view baseName, int32_t score, const std::string& userName,

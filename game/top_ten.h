@@ -59,8 +59,8 @@ std::string FormatPlainBulletin(const TopTenList& list, std::string_view product
 std::string FormatColourBulletin(const TopTenList& list, std::string_view productName,
                                  std::string_view date, std::string_view time);
 
-// Replaces the plain bulletin, the list file and the colour bulletin, in
-// that order.
+// Replaces the plain bulletin, the list file and the colour bulletin, renamed
+// together in that order once all three are written.
 void WriteTopTen(std::string_view listFileName, const TopTenList& list,
                  std::string_view productName, std::string_view date, std::string_view time);
 

@@ -258,11 +258,11 @@ namespace {
 std::string ReadFile(std::string_view dosPath, size_t maxBytes) {
   InputFile file(dosPath);
   if (file.size() > maxBytes) TooLarge(file.path(), maxBytes);
-  std::string content(static_cast<size_t>(file.size()), '\0');
+  // A byte of room past the size seen at the open tells a file that grew.
+  std::string content(static_cast<size_t>(file.size()) + 1, '\0');
   size_t have = 0;
   for (;;) {
-    // One byte of room past the size seen at the open tells a file that grew.
-    if (have == content.size()) content.resize(std::min(have + 65536, maxBytes + 1));
+    if (have == content.size()) content.resize(std::min(2 * have, maxBytes + 1));
     const size_t n = file.Read(content.data() + have, content.size() - have);
     if (n == 0) break;
     have += n;
@@ -310,7 +310,10 @@ std::vector<std::string> ReadLines(std::string_view dosPath, size_t maxBytes) {
 // ---- LineReader
 
 namespace {
-constexpr size_t kReadChunk = 64 * 1024;
+// What one read takes, and what a replacement gathers before it writes: the
+// pages a reader touches stay few when lines are short.
+constexpr size_t kReadChunk = 16 * 1024;
+constexpr size_t kWriteChunk = 64 * 1024;
 }  // namespace
 
 LineReader::LineReader(std::string_view dosPath, size_t maxLine, unsigned long long maxBytes)
@@ -320,7 +323,8 @@ LineReader::LineReader(std::string_view dosPath, size_t maxLine, unsigned long l
       // A whole line with its CR LF, and a chunk read after it.
       capacity_(maxLine + 2 + kReadChunk) {
   if (file_.size() > maxBytes_) TooLarge(file_.path(), maxBytes_);
-  buffer_ = std::make_unique<char[]>(capacity_);
+  // Left uninitialised: only what the reads fill is ever touched.
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
 void LineReader::TooLong() const {
@@ -336,7 +340,7 @@ void LineReader::Fill() {
     end_ -= start_;
     start_ = 0;
   }
-  const size_t n = file_.Read(buffer_.get() + end_, capacity_ - end_);
+  const size_t n = file_.Read(buffer_.get() + end_, std::min(kReadChunk, capacity_ - end_));
   bytesRead_ += n;
   if (bytesRead_ > maxBytes_) TooLarge(file_.path(), maxBytes_);
   end_ += n;
@@ -384,14 +388,14 @@ void FileReplacements::File::WriteOut(std::string_view bytes) {
 }
 
 void FileReplacements::File::Append(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kReadChunk) {
+  if (buffer_.size() + bytes.size() > kWriteChunk) {
     WriteOut(buffer_);
     buffer_.clear();
   }
-  if (bytes.size() >= kReadChunk) {
+  if (bytes.size() >= kWriteChunk) {
     WriteOut(bytes);
   } else {
-    if (buffer_.capacity() < kReadChunk) buffer_.reserve(kReadChunk);
+    if (buffer_.capacity() < kWriteChunk) buffer_.reserve(kWriteChunk);
     buffer_.append(bytes);
   }
 }

@@ -4,6 +4,7 @@
 #include "game/data/data_files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -29,75 +30,63 @@ std::optional<double> PlainWholeNumber(std::string_view text) {
   return static_cast<double>(value);
 }
 
-// The lines of one file's content, handing out lines and fields and turning
-// whatever does not fit the layout into a DataFileError.
-class LayoutReader {
+// The fields of one file's record lines, read by the file's layout: whatever
+// does not fit it is a DataFileError naming the file, line and field. The
+// file's name must outlive the reader.
+class FieldReader {
  public:
-  // The lines are views into content, which must outlive the reader.
-  LayoutReader(std::string_view content, std::string_view fileName)
-      : lines_(SplitLineViews(content)), fileName_(fileName) {}
+  explicit FieldReader(std::string_view fileName) : fileName_(fileName) {}
 
-  size_t lineCount() const { return lines_.size(); }
-
-  // Line n (from 1) read whole; a file cut short before it is an error.
-  std::string_view Line(int n, std::string_view field) const {
-    if (n < 1 || static_cast<size_t>(n) > lines_.size()) {
-      throw DataFileError(platform::kInputPastEnd, fileName_, n, std::string(field),
-                          "the line is missing");
-    }
-    return lines_[static_cast<size_t>(n) - 1];
-  }
-
-  std::string Text(RecordReader& r, int line, std::string_view field) const {
+  std::string_view Text(RecordReader& r, int line, std::string_view field) const {
     if (r.AtEnd()) {
-      throw DataFileError(platform::kInputPastEnd, fileName_, line, std::string(field),
+      throw DataFileError(platform::kInputPastEnd, fileName(), line, std::string(field),
                           "the field is missing");
     }
-    return r.Text();
+    return r.TextView();
   }
 
   // The text of a number field, checked to be one whole number.
-  std::string CheckedNumber(std::string text, int line, std::string_view field) const {
+  std::string_view CheckedNumber(std::string_view text, int line, std::string_view field) const {
     if (!platform::IsNumber(text)) {
-      throw DataFileError(platform::kTypeMismatch, fileName_, line, std::string(field),
-                          "\"" + text + "\" is not a number");
+      throw DataFileError(platform::kTypeMismatch, fileName(), line, std::string(field),
+                          "\"" + std::string(text) + "\" is not a number");
     }
     return text;
   }
 
   double Number(RecordReader& r, int line, std::string_view field) const {
-    std::string text = Text(r, line, field);
+    const std::string_view text = Text(r, line, field);
     if (auto whole = PlainWholeNumber(text)) return *whole;  // most fields: read at once
-    return platform::NumericValue(CheckedNumber(std::move(text), line, field));
+    return platform::NumericValue(CheckedNumber(text, line, field));
   }
   Count CountField(RecordReader& r, int line, std::string_view field) const {
     return static_cast<Count>(Number(r, line, field));
   }
   // A sum past what money holds is an overflow, reported at its field.
   Money MoneyField(RecordReader& r, int line, std::string_view field) const {
-    std::string text = Text(r, line, field);
+    const std::string_view text = Text(r, line, field);
     if (auto whole = PlainWholeNumber(text)) {  // nine digits at most: always fits money
       return Money::FromDollars(static_cast<int64_t>(*whole));
     }
-    const std::string checked = CheckedNumber(std::move(text), line, field);
+    const std::string_view checked = CheckedNumber(text, line, field);
     return AsMoney(checked, line, field, [&] { return Money::FromNumberText(checked); });
   }
   // A number that is written back as money: it must fit money's range.
   double MoneyNumber(RecordReader& r, int line, std::string_view field) const {
-    const std::string text = CheckedNumber(Text(r, line, field), line, field);
+    const std::string_view text = CheckedNumber(Text(r, line, field), line, field);
     const double value = platform::NumericValue(text);
     AsMoney(text, line, field, [&] { return Money::FromDouble(value); });
     return value;
   }
 
   template <typename Convert>
-  Money AsMoney(const std::string& text, int line, std::string_view field, Convert convert) const {
+  Money AsMoney(std::string_view text, int line, std::string_view field, Convert convert) const {
     try {
       return convert();
     } catch (const platform::Failure& e) {
       if (e.code() != platform::kOverflow) throw;
-      throw DataFileError(platform::kOverflow, fileName_, line, std::string(field),
-                          "\"" + text + "\" is past the range of money");
+      throw DataFileError(platform::kOverflow, fileName(), line, std::string(field),
+                          "\"" + std::string(text) + "\" is past the range of money");
     }
   }
 
@@ -107,10 +96,36 @@ class LayoutReader {
   // comma is not.
   void End(RecordReader& r, int line, std::string_view lastField) const {
     if (r.AtEnd()) return;
-    std::string extra = r.Text();
-    if (extra.find_first_not_of(' ') == std::string::npos && r.AtEnd()) return;
-    throw DataFileError(platform::kTypeMismatch, fileName_, line, "after " + std::string(lastField),
-                        "\"" + extra + "\" is a field more than the record holds");
+    const std::string_view extra = r.TextView();
+    if (extra.find_first_not_of(' ') == std::string_view::npos && r.AtEnd()) return;
+    throw DataFileError(platform::kTypeMismatch, fileName(), line,
+                        "after " + std::string(lastField),
+                        "\"" + std::string(extra) + "\" is a field more than the record holds");
+  }
+
+  std::string fileName() const { return std::string(fileName_); }
+
+ private:
+  std::string_view fileName_;
+};
+
+// The lines of one file's content, handed out by number with the fields of
+// the layout; a file cut short before a line is a DataFileError.
+class LayoutReader : public FieldReader {
+ public:
+  // The lines are views into content, which must outlive the reader.
+  LayoutReader(std::string_view content, std::string_view fileName)
+      : FieldReader(fileName), lines_(SplitLineViews(content)) {}
+
+  size_t lineCount() const { return lines_.size(); }
+
+  // Line n (from 1) read whole; a file cut short before it is an error.
+  std::string_view Line(int n, std::string_view field) const {
+    if (n < 1 || static_cast<size_t>(n) > lines_.size()) {
+      throw DataFileError(platform::kInputPastEnd, fileName(), n, std::string(field),
+                          "the line is missing");
+    }
+    return lines_[static_cast<size_t>(n) - 1];
   }
 
   // A record line holding a single number.
@@ -132,7 +147,6 @@ class LayoutReader {
   // without copying them.
   static std::vector<std::string_view> SplitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
       const size_t end = std::min(text.find('\n'), text.size());
       std::string_view line = text.substr(0, end);
@@ -144,8 +158,24 @@ class LayoutReader {
   }
 
   std::vector<std::string_view> lines_;
-  std::string fileName_;
 };
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// One players.dat line into a record, its storage reused; false for a blank
+// line, which holds no record.
+bool ReadPlayerLine(const FieldReader& in, std::string_view line, int n, PlayerRecord& p) {
+  if (IsBlank(line)) return false;
+  RecordReader r(line);
+  p.name.assign(in.Text(r, n, "name"));
+  p.lastDate.assign(in.Text(r, n, "lastDate"));
+  p.cash = in.MoneyField(r, n, "cash");
+  p.playsOnDate = in.CountField(r, n, "playsOnDate");
+  in.End(r, n, "playsOnDate");
+  return true;
+}
 
 // A text written alone on its line: a line break inside would move every
 // later line, so CR and LF never reach the file.
@@ -157,22 +187,31 @@ std::string WholeLine(std::string_view text) {
   return out + "\r\n";
 }
 
-// The bytes a typical player line takes, to size the file's text once.
-constexpr size_t kPlayerLineEstimate = 48;
-
-// A count as NumberText writes it; a whole count of up to seven digits is
-// written as the integer it is, without the general (slower) formatting.
-void WholeCount(RecordWriter& line, Count value) {
+// A count appended as NumberText writes it; a whole count of up to seven
+// digits is written as the integer it is, without the general (slower)
+// formatting.
+void AppendCount(std::string& out, Count value) {
   constexpr Count kSevenDigits = 1e7f;
   if (value > -kSevenDigits && value < kSevenDigits && value == std::trunc(value)) {
-    line.Integer(static_cast<int64_t>(value));
+    char digits[16];
+    out.append(digits,
+               std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value)).ptr);
   } else {
-    line.Number(value);
+    out += NumberText(value);
   }
 }
 
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(' ') == std::string_view::npos;
+// A players.dat line, appended: the name and date quoted, the cash and the
+// count of visits as number texts.
+void AppendPlayerLine(std::string& out, const PlayerRecord& p) {
+  AppendQuotedText(out, p.name);
+  out += ',';
+  AppendQuotedText(out, p.lastDate);
+  out += ',';
+  AppendNumberText(out, p.cash);
+  out += ',';
+  AppendCount(out, p.playsOnDate);
+  out += "\r\n";
 }
 
 }  // namespace
@@ -238,41 +277,48 @@ void WriteSysopCfg(const GameConfig& cfg, std::string_view path) {
 std::vector<PlayerRecord> ParsePlayers(std::string_view content, std::string_view fileName) {
   const LayoutReader in(content, fileName);
   std::vector<PlayerRecord> players;
-  players.reserve(in.lineCount() + 1);  // and room for a caller who enrols, without a copy
+  PlayerRecord p;
   for (size_t i = 0; i < in.lineCount(); ++i) {
     const int n = static_cast<int>(i) + 1;
-    const std::string_view line = in.Line(n, "name");
-    if (IsBlank(line)) continue;
-    RecordReader r(line);
-    PlayerRecord p;
-    p.name = in.Text(r, n, "name");
-    p.lastDate = in.Text(r, n, "lastDate");
-    p.cash = in.MoneyField(r, n, "cash");
-    p.playsOnDate = in.CountField(r, n, "playsOnDate");
-    in.End(r, n, "playsOnDate");
-    players.push_back(std::move(p));
+    if (ReadPlayerLine(in, in.Line(n, "name"), n, p)) players.push_back(p);
   }
   return players;
 }
 
 std::string FormatPlayers(const std::vector<PlayerRecord>& players) {
   std::string out;
-  out.reserve(players.size() * kPlayerLineEstimate);
-  for (const PlayerRecord& p : players) {
-    RecordWriter line;
-    line.Text(p.name).Text(p.lastDate).Number(p.cash);
-    WholeCount(line, p.playsOnDate);
-    out += line.Line();
-  }
+  for (const PlayerRecord& p : players) AppendPlayerLine(out, p);
   return out;
 }
 
 std::vector<PlayerRecord> ReadPlayers(std::string_view path) {
-  return ParsePlayers(platform::ReadFile(path), path);
+  PlayerFileReader in(path);
+  std::vector<PlayerRecord> players;
+  while (const PlayerRecord* p = in.Next()) players.push_back(*p);
+  return players;
 }
 
 void WritePlayers(const std::vector<PlayerRecord>& players, std::string_view path) {
   platform::ReplaceFile(path, FormatPlayers(players));
+}
+
+PlayerFileReader::PlayerFileReader(std::string_view path) : lines_(path), fileName_(path) {}
+
+PlayerRecord* PlayerFileReader::Next() {
+  const FieldReader in(fileName_);
+  while (std::optional<std::string_view> line = lines_.Next()) {
+    if (ReadPlayerLine(in, *line, lines_.lineNumber(), record_)) return &record_;
+  }
+  return nullptr;
+}
+
+PlayerFileWriter::PlayerFileWriter(platform::FileReplacements& set, std::string_view path)
+    : file_(set.Begin(path)) {}
+
+void PlayerFileWriter::Write(const PlayerRecord& p) {
+  line_.clear();
+  AppendPlayerLine(line_, p);
+  file_.Append(line_);
 }
 
 PlayerRecord PlaceholderPlayer(const std::string& today) {

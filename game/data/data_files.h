@@ -11,6 +11,7 @@
 
 #include "game/data/records.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 
 namespace bourse::game {
 
@@ -89,6 +90,35 @@ std::vector<PlayerRecord> ParsePlayers(std::string_view content,
 std::string FormatPlayers(const std::vector<PlayerRecord>& players);
 std::vector<PlayerRecord> ReadPlayers(std::string_view path = kPlayersDat);
 void WritePlayers(const std::vector<PlayerRecord>& players, std::string_view path = kPlayersDat);
+// players.dat read as a stream, one record at a time in file order, blank
+// lines skipped, each line checked against the layout as it comes (a
+// DataFileError names the file, line and field): only one line and one
+// record are held, however many players the file has.
+class PlayerFileReader {
+ public:
+  explicit PlayerFileReader(std::string_view path = kPlayersDat);
+  // The next record, which the caller may change; valid until the next call,
+  // nullptr after the last.
+  PlayerRecord* Next();
+
+ private:
+  platform::LineReader lines_;
+  std::string fileName_;
+  PlayerRecord record_;
+};
+
+// players.dat's replacement written as a stream, record by record, into one
+// file of a set of replacements: the file is replaced when the set commits.
+class PlayerFileWriter {
+ public:
+  explicit PlayerFileWriter(platform::FileReplacements& set, std::string_view path = kPlayersDat);
+  void Write(const PlayerRecord& p);
+
+ private:
+  platform::FileReplacements::File& file_;
+  std::string line_;
+};
+
 // The single placeholder line that a new week and a reset start from.
 PlayerRecord PlaceholderPlayer(const std::string& today);
 

@@ -3,6 +3,7 @@
 #include "game/data/records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -193,20 +194,33 @@ std::string NumberText(Count value) {
   return out;
 }
 
-std::string NumberText(Money value) {
+void AppendNumberText(std::string& out, Money value) {
   const uint64_t m = Magnitude(value.raw());
   const uint64_t scale = static_cast<uint64_t>(Money::kScale);
-  std::string out = value.raw() < 0 ? "-" : "";
+  if (value.raw() < 0) out += '-';
   const uint64_t whole = m / scale;
   uint64_t frac = m % scale;
-  if (whole != 0 || frac == 0) out += std::to_string(whole);
-  if (frac != 0) {
-    std::string digits = std::to_string(frac);
-    digits.insert(0, 4 - digits.size(), '0');
-    while (digits.back() == '0') digits.pop_back();
-    out += '.';
-    out += digits;
+  char digits[24];
+  if (whole != 0 || frac == 0) {
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, whole).ptr);
   }
+  if (frac != 0) {
+    // Four places, the zeros at the end dropped.
+    int places = 4;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --places;
+    }
+    char* end = std::to_chars(digits, digits + sizeof digits, frac).ptr;
+    out += '.';
+    out.append(static_cast<size_t>(places - (end - digits)), '0');
+    out.append(digits, end);
+  }
+}
+
+std::string NumberText(Money value) {
+  std::string out;
+  AppendNumberText(out, value);
   return out;
 }
 
@@ -226,30 +240,30 @@ bool RecordReader::AtEnd() const {
   return line_.find_first_not_of(' ') == std::string_view::npos;
 }
 
-std::string RecordReader::Text() {
+std::string_view RecordReader::TextView() {
   if (AtEnd()) return {};
   ++fieldsRead_;
   while (pos_ < line_.size() && line_[pos_] == ' ') ++pos_;
-  std::string field;
+  std::string_view field;
+  size_t comma;
   if (pos_ < line_.size() && line_[pos_] == '"') {
     const size_t close = line_.find('"', pos_ + 1);
     const size_t end = close == std::string_view::npos ? line_.size() : close;
-    field = std::string(line_.substr(pos_ + 1, end - pos_ - 1));
-    const size_t comma = close == std::string_view::npos ? close : line_.find(',', close + 1);
-    pos_ = comma == std::string_view::npos ? line_.size() : comma + 1;
-    ended_ = comma == std::string_view::npos;
-    return field;
+    field = line_.substr(pos_ + 1, end - pos_ - 1);
+    comma = close == std::string_view::npos ? close : line_.find(',', close + 1);
+  } else {
+    comma = line_.find(',', pos_);
+    const size_t end = comma == std::string_view::npos ? line_.size() : comma;
+    field = line_.substr(pos_, end - pos_);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
   }
-  const size_t comma = line_.find(',', pos_);
-  const size_t end = comma == std::string_view::npos ? line_.size() : comma;
-  field = platform::TrimRight(line_.substr(pos_, end - pos_));
   pos_ = comma == std::string_view::npos ? line_.size() : comma + 1;
   ended_ = comma == std::string_view::npos;
   return field;
 }
 
 double RecordReader::Number() {
-  return platform::NumericValue(Text());
+  return platform::NumericValue(TextView());
 }
 
 void RecordWriter::Comma() {
@@ -257,13 +271,20 @@ void RecordWriter::Comma() {
   first_ = false;
 }
 
+void AppendQuotedText(std::string& out, std::string_view text) {
+  out += '"';
+  for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+    out.append(text.substr(0, quote));
+    out += '\'';
+    text.remove_prefix(quote + 1);
+  }
+  out.append(text);
+  out += '"';
+}
+
 RecordWriter& RecordWriter::Text(std::string_view text) {
   Comma();
-  line_ += '"';
-  const size_t start = line_.size();
-  line_ += text;
-  std::replace(line_.begin() + static_cast<std::ptrdiff_t>(start), line_.end(), '"', '\'');
-  line_ += '"';
+  AppendQuotedText(line_, text);
   return *this;
 }
 
@@ -275,7 +296,7 @@ RecordWriter& RecordWriter::Number(Count value) {
 
 RecordWriter& RecordWriter::Number(Money value) {
   Comma();
-  line_ += NumberText(value);
+  AppendNumberText(line_, value);
   return *this;
 }
 

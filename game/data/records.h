@@ -70,7 +70,9 @@ class RecordReader {
   // next comma is skipped; any other field runs to the next comma or the line
   // end, without its trailing blanks; leading blanks are skipped. Empty once
   // the line is used up.
-  std::string Text();
+  std::string Text() { return std::string(TextView()); }
+  // The same as a view into the line.
+  std::string_view TextView();
   double Number();
   Count CountField() { return static_cast<Count>(Number()); }
   Money MoneyField() { return Money::FromNumberText(Text()); }
@@ -83,9 +85,13 @@ class RecordReader {
   bool ended_ = false;
 };
 
+// A text field appended in double quotes; a double quote inside it would end
+// the field early, so it is written as an apostrophe.
+void AppendQuotedText(std::string& out, std::string_view text);
+// Money appended as NumberText writes it.
+void AppendNumberText(std::string& out, Money value);
+
 // Builds a record line: texts in double quotes, numbers bare, commas between.
-// A double quote inside a text would end the field early, so it is written
-// as an apostrophe.
 class RecordWriter {
  public:
   RecordWriter& Text(std::string_view text);
