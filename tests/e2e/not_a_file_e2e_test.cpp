@@ -1,0 +1,77 @@
+// Names that stand for no file: a FIFO that no one writes and a link to
+// /dev/zero, as the drop file of a visit and as players.dat. The real program
+// must end at once through the error trap with the file named on the
+// sysop's screen and in LINTEL.ERR, instead of waiting in open() for ever or
+// reading without end, and must leave what stands under the name alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/e2e/pty_door.h"
+
+namespace {
+
+using namespace bourse::e2e;
+using bourse::platform::ScreenModel;
+
+struct NotAFile {
+  const char* what;
+  const char* name;  // in the game directory
+  bool dropFile;     // the drop file of a DOOR.SYS visit, else players.dat on a local visit
+  bool fifo;         // else a symbolic link to /dev/zero
+};
+
+const NotAFile kCases[] = {
+    {"DropFileFifo", "DOOR.SYS", true, true},
+    {"DropFileLinkToDevZero", "DOOR.SYS", true, false},
+    {"PlayersDatFifo", "players.dat", false, true},
+    {"PlayersDatLinkToDevZero", "players.dat", false, false},
+};
+
+bool ScreenHolds(const ScreenModel& s, const std::string& text) {
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    if (s.RowBytes(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class NotAFileVisit : public ::testing::TestWithParam<NotAFile> {};
+
+TEST_P(NotAFileVisit, EndsAtOnceNamingTheFile) {
+  const NotAFile& c = GetParam();
+  GameDir dir;
+  if (c.dropFile) dir.UseDoorSys("COM0:");
+  const fs::path path = dir.path() / c.name;
+  fs::remove(path);
+  if (c.fifo) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  } else {
+    fs::create_symlink("/dev/zero", path);
+  }
+
+  SysopTerminal t;
+  Door door(dir, {.args = {c.dropFile ? "bourse.cfg" : "LOCAL"},
+                  .env = SysopEnvironment("7"),
+                  .controllingTerminal = t.slave()});
+  const std::string detail = std::string("Cannot read ") + c.name + ": not a regular file";
+  ASSERT_TRUE(t.WaitFor([&](const ScreenModel& s) {
+    return ScreenHolds(s, "Path/File access error") && ScreenHolds(s, detail);
+  })) << t.Dump();
+  ASSERT_TRUE(t.Send(" "));
+  EXPECT_EQ(t.WaitForExit(door), 0) << t.Dump();
+
+  const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+  EXPECT_NE(log.find("ERROR #  75  in Line"), std::string::npos) << log;
+  if (!c.dropFile) {
+    EXPECT_NE(log.find("Lintel: " + detail), std::string::npos) << log;
+  }
+  // Left as it stands: still a FIFO, still the link.
+  EXPECT_EQ(c.fifo ? fs::is_fifo(fs::symlink_status(path)) : fs::is_symlink(path), true);
+  EXPECT_FALSE(fs::exists(dir.path() / (std::string(".") + c.name + ".tmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outside, NotAFileVisit, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
