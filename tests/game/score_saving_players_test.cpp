@@ -81,6 +81,18 @@ std::string PlayersFile(int at, const std::string& callerLine) {
   return text;
 }
 
+// The end of play of Jo Trader, without bulletin copies.
+ScoreToSave JosScore(Money score) {
+  ScoreToSave save;
+  save.name = "Jo Trader";
+  save.score = score;
+  save.today = kToday;
+  save.time = "14:05:09";
+  save.baseName = kBaseName;
+  save.productName = kProductName;
+  return save;
+}
+
 TEST_F(PlayerFileSaves, StreamedSavesWriteWhatTheRulesGiveOverTheWholeTable) {
   struct Case {
     const char* what;
@@ -101,15 +113,8 @@ TEST_F(PlayerFileSaves, StreamedSavesWriteWhatTheRulesGiveOverTheWholeTable) {
     EXPECT_EQ(saved.playerCount, table.size()) << c.what;
     EXPECT_EQ(Players(), FormatPlayers(table)) << c.what;
 
-    ScoreToSave score;
-    score.name = "Jo Trader";
-    score.score = Money::FromRaw(123456789);
-    score.today = kToday;
-    score.time = "14:05:09";
-    score.baseName = kBaseName;
-    score.productName = kProductName;
-    SaveFinalScore(score);
-    SettlePlayer(table, "Jo Trader", score.score, kToday);
+    SaveFinalScore(JosScore(Money::FromRaw(123456789)));
+    SettlePlayer(table, "Jo Trader", Money::FromRaw(123456789), kToday);
     EXPECT_EQ(Players(), FormatPlayers(table)) << c.what;
     EXPECT_TRUE(Temporaries().empty()) << c.what;
   }
@@ -148,17 +153,7 @@ TEST_F(PlayerFileSaves, ADamagedLineAnywhereStopsTheSaveAndNothingIsWrittenOver)
        [] {
          SavePlayerEntry({"Jo Trader", kToday, 3, Money::FromDollars(10000)});
        }},
-      {"end of play",
-       [] {
-         ScoreToSave score;
-         score.name = "Jo Trader";
-         score.score = Money::FromDollars(20000);
-         score.today = kToday;
-         score.time = "14:05:09";
-         score.baseName = kBaseName;
-         score.productName = kProductName;
-         SaveFinalScore(score);
-       }},
+      {"end of play", [] { SaveFinalScore(JosScore(Money::FromDollars(20000))); }},
   };
   const std::string highBefore = platform::ReadFile(kHighScoreDat);
   for (const Damage& d : damages) {
