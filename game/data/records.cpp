@@ -240,6 +240,13 @@ bool RecordReader::AtEnd() const {
   return line_.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// The position of the first c at or after from, or the line's size. Fields
+// are short, so a plain loop beats a library search's set-up.
+size_t RecordReader::Find(char c, size_t from) const {
+  while (from < line_.size() && line_[from] != c) ++from;
+  return from;
+}
+
 std::string_view RecordReader::TextView() {
   if (AtEnd()) return {};
   ++fieldsRead_;
@@ -247,18 +254,16 @@ std::string_view RecordReader::TextView() {
   std::string_view field;
   size_t comma;
   if (pos_ < line_.size() && line_[pos_] == '"') {
-    const size_t close = line_.find('"', pos_ + 1);
-    const size_t end = close == std::string_view::npos ? line_.size() : close;
-    field = line_.substr(pos_ + 1, end - pos_ - 1);
-    comma = close == std::string_view::npos ? close : line_.find(',', close + 1);
+    const size_t close = Find('"', pos_ + 1);
+    field = line_.substr(pos_ + 1, close - pos_ - 1);
+    comma = close == line_.size() ? close : Find(',', close + 1);
   } else {
-    comma = line_.find(',', pos_);
-    const size_t end = comma == std::string_view::npos ? line_.size() : comma;
-    field = line_.substr(pos_, end - pos_);
+    comma = Find(',', pos_);
+    field = line_.substr(pos_, comma - pos_);
     while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
   }
-  pos_ = comma == std::string_view::npos ? line_.size() : comma + 1;
-  ended_ = comma == std::string_view::npos;
+  ended_ = comma == line_.size();
+  pos_ = ended_ ? comma : comma + 1;
   return field;
 }
 

@@ -79,6 +79,8 @@ class RecordReader {
   int fieldsRead() const { return fieldsRead_; }
 
  private:
+  size_t Find(char c, size_t from) const;
+
   std::string_view line_;
   size_t pos_ = 0;
   int fieldsRead_ = 0;
