@@ -505,9 +505,12 @@ std::vector<std::string> ListDirectory(std::string_view dir) {
   return names;
 }
 
-AppendFileHandle::AppendFileHandle(std::string_view dosPath)
-    : fd_(OpenOrThrow(ResolvePath(dosPath), O_WRONLY | O_APPEND | O_CREAT, "Cannot open")),
-      path_(ResolvePath(dosPath)) {}
+AppendFileHandle::AppendFileHandle(std::string_view dosPath) : path_(ResolvePath(dosPath)) {
+  // Opened without blocking, so a FIFO that no one reads is an error at once
+  // rather than a wait for ever; the writes then block as a file's do.
+  fd_ = OpenOrThrow(path_, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY, "Cannot open");
+  ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
+}
 
 AppendFileHandle::AppendFileHandle(AppendFileHandle&& other) noexcept = default;
 AppendFileHandle& AppendFileHandle::operator=(AppendFileHandle&& other) noexcept = default;

@@ -179,6 +179,7 @@ void CopyFile(std::string_view fromDosPath, std::string_view toDosPath);
 std::vector<std::string> ListDirectory(std::string_view dir);
 
 // An append-only file held open (the game log): each Append writes at once.
+// A FIFO without a reader under the name is a FileError at once.
 class AppendFileHandle {
  public:
   AppendFileHandle() = default;

@@ -324,6 +324,15 @@ TEST(AppendFile, CreatesAndAppends) {
   EXPECT_EQ(ReadFile(dir / "bourse.log"), "a\r\nb\r\nc\r\n");
   AppendFileHandle closed;
   EXPECT_THROW(closed.Append("x"), FileError);
+
+  // A log that no one can read is refused at once; one linked to /dev/null
+  // takes the lines.
+  ASSERT_EQ(mkfifo((dir / "fifo.log").c_str(), 0600), 0);
+  alarm(10);
+  EXPECT_THROW(AppendFileHandle(dir / "fifo.log"), FileError);
+  alarm(0);
+  fs::create_symlink("/dev/null", dir / "null.log");
+  EXPECT_NO_THROW(AppendFile(dir / "null.log", "gone\r\n"));
 }
 
 TEST(RemoveAndCopy, MissingIsNoFailureAndCopiesMatchByteForByte) {
