@@ -5,11 +5,15 @@
 //   first  the time from starting a local visit to its first screen;
 //   echo   a caller's key to its echo on the line, at the trade screen's
 //          "Sell Stock in" prompt of a remote visit;
-//   memory the peak resident size (VmHWM) of whole visits.
+//   memory the peak resident size (VmHWM) of whole visits;
+//   players whole local visits over a players.dat of 0, 10,000, 100,000 and
+//          1,000,000 players: the CPU of the player entry and of the end of
+//          play, the end of play's wall time, the peak resident size, and
+//          how the figures grow with the file.
 // Prints one table of the figures against their goals.
 //
-//   bench_visit [--idle-seconds N] [--runs N] [--keys N]
-//               [--only first|echo|memory|idle|idle-local|idle-remote]
+//   bench_visit [--idle-seconds N] [--runs N] [--keys N] [--player-runs N]
+//               [--only first|echo|memory|players|idle|idle-local|idle-remote]
 //
 // --idle-seconds defaults to BENCH_IDLE_SECONDS, else 60.
 #include <fcntl.h>
@@ -28,6 +32,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -72,6 +78,9 @@ class GameDir {
   GameDir(const GameDir&) = delete;
   GameDir& operator=(const GameDir&) = delete;
   const fs::path& path() const { return dir_; }
+
+  // The folder the shipped sysop.cfg has the bulletins copied to.
+  void MakeBulletinFolder() { fs::create_directory(dir_ / "bulletins"); }
 
   // The caller of the tests' remote visits, on COM1.
   void UseDoorSys() {
@@ -232,6 +241,31 @@ class Session {
       Send("\r");
     }
     Fail("the program did not end after Q");
+  }
+
+  // Reads both ptys until nothing has arrived for `quiet`: the screen is
+  // drawn and the program waits at its prompt.
+  void Settle(std::chrono::milliseconds quiet = 150ms) {
+    for (;;) {
+      const size_t before = terminalSeen_.size() + lineSeen_.size();
+      if (!Pump(Clock::now() + quiet)) return;
+      if (terminalSeen_.size() + lineSeen_.size() == before) return;
+    }
+  }
+
+  // Waits for the program's end after the last key; its peak RSS.
+  long WaitForEnd() {
+    const auto end = Clock::now() + 20s;
+    while (Clock::now() < end) {
+      rusage ru{};
+      int status = 0;
+      if (wait4(pid_, &status, WNOHANG, &ru) == pid_) {
+        exited_ = true;
+        return ru.ru_maxrss;
+      }
+      PumpFor(50ms);
+    }
+    Fail("the program did not end");
   }
 
   // Ends the program with the signal the sysop's terminal going away would give.
@@ -456,6 +490,150 @@ void MemoryFigure(std::vector<Row>& rows) {
       {"peak memory, whole local visit", "< 4096 kB", std::to_string(peak) + " kB", peak < 4096});
 }
 
+// ---- Player files of many players
+
+constexpr long kPlayerCounts[] = {0, 10000, 100000, 1000000};
+constexpr double kPlayersCpuGoalMs = 300;  // player entry and end of play at 1,000,000 players
+constexpr double kPlayersGrowthGoal = 10;  // 1,000,000 players against 100,000
+// The end of play's wall time at 0 players before its replacements were
+// flushed together (eight replacements, sixteen fsyncs): the median of this
+// figure over 17 runs of the program of that time on this machine, whose own
+// medians ranged from 4.3 to 9.4 ms. The goal is a quarter of it.
+constexpr double kEndOfPlayWallBeforeMs = 6.3;
+
+// n players who last played yesterday, in the game's own record format.
+void WritePlayersFile(const fs::path& path, long n) {
+  std::ofstream out(path, std::ios::binary);
+  std::string chunk;
+  for (long i = 0; i < n; ++i) {
+    chunk += "\"Player " + std::to_string(i) + "\",\"12-19-2026\"," +
+             std::to_string(10000 + i % 5000) + ",1\r\n";
+    if (chunk.size() > (1 << 20)) {
+      out << chunk;
+      chunk.clear();
+    }
+  }
+  out << chunk;
+  if (!out) Fail("cannot write " + path.string());
+}
+
+struct PlayersRun {
+  double entryCpuMs = 0;  // from the Loading screen to the title screen
+  double endCpuMs = 0;    // from the final score's Enter to the top-ten question
+  double endWallMs = 0;
+  long peakKb = 0;  // the whole visit's peak resident size
+};
+
+// One whole local visit over the file: the title, the command prompt, quit,
+// the final score, the top-ten question answered No, the end.
+PlayersRun PlayersVisit(const GameDir& dir) {
+  Session s(dir, Session::Kind::Local);
+  PlayersRun r;
+  s.Expect("Loading");
+  const ProcessFigures loading = Sample(s.pid());
+  size_t at = s.Expect("ENTER", 0, 60s);
+  s.Settle();
+  r.entryCpuMs = Sample(s.pid()).cpuMs - loading.cpuMs;
+  s.Send("\r");
+  at = s.Expect(kCommandLegend, at);
+  s.Settle();
+  s.Send("Q");
+  at = s.Expect("Your final score is", at);
+  at = s.Expect("ENTER", at);
+  s.Settle();
+  const ProcessFigures scored = Sample(s.pid());
+  const auto sent = Clock::now();
+  s.Send("\r");
+  at = s.Expect("Top Ten List", at, 60s);
+  r.endWallMs = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+  s.Settle();
+  r.endCpuMs = Sample(s.pid()).cpuMs - scored.cpuMs;
+  s.Send("N");
+  r.peakKb = s.WaitForEnd();
+  return r;
+}
+
+std::string Count(long n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+void PlayersFigures(int runs, std::vector<Row>& rows) {
+  constexpr size_t kSizes = std::size(kPlayerCounts);
+  std::vector<std::unique_ptr<GameDir>> dirs;
+  for (size_t k = 0; k < kSizes; ++k) {
+    dirs.push_back(std::make_unique<GameDir>());
+    dirs.back()->MakeBulletinFolder();
+  }
+  // The sizes taken in turn, run after run, so that the machine's other work
+  // weighs on every size alike and the growth ratios stay fair.
+  std::vector<std::vector<PlayersRun>> byRun(kSizes);
+  for (int i = 0; i < runs; ++i) {
+    for (size_t k = 0; k < kSizes; ++k) {
+      // The same file every run; every visit starts with nothing left to
+      // write back, so its flushes wait on its own files and not on the last
+      // visit's or on this file.
+      WritePlayersFile(dirs[k]->path() / "players.dat", kPlayerCounts[k]);
+      ::sync();
+      byRun[k].push_back(PlayersVisit(*dirs[k]));
+    }
+  }
+  std::vector<PlayersRun> medians;
+  for (const auto& of : byRun) {
+    std::vector<double> entry, end, wall;
+    long peak = 0;
+    for (const PlayersRun& r : of) {
+      entry.push_back(r.entryCpuMs);
+      end.push_back(r.endCpuMs);
+      wall.push_back(r.endWallMs);
+      peak = std::max(peak, r.peakKb);
+    }
+    medians.push_back({Median(entry), Median(end), Median(wall), peak});
+  }
+  const std::string of = " (median of " + std::to_string(runs) + ")";
+  for (size_t i = 0; i < medians.size(); ++i) {
+    const long n = kPlayerCounts[i];
+    const bool largest = n == 1000000;
+    const PlayersRun& m = medians[i];
+    const std::string players = ", " + Count(n) + " players";
+    rows.push_back({"peak memory, whole visit" + players, "<= 4096 kB",
+                    std::to_string(m.peakKb) + " kB (max of " + std::to_string(runs) + ")",
+                    m.peakKb <= 4096});
+    rows.push_back({"player entry CPU" + players + of, largest ? "< 300 ms" : "-",
+                    Fixed(m.entryCpuMs, 2) + " ms", !largest || m.entryCpuMs < kPlayersCpuGoalMs});
+    rows.push_back({"end of play CPU" + players + of, largest ? "< 300 ms" : "-",
+                    Fixed(m.endCpuMs, 2) + " ms (wall " + Fixed(m.endWallMs, 2) + " ms)",
+                    !largest || m.endCpuMs < kPlayersCpuGoalMs});
+  }
+  const PlayersRun& none = medians[0];
+  rows.push_back({"end of play wall, 0 players" + of,
+                  "<= " + Fixed(kEndOfPlayWallBeforeMs / 4, 2) + " ms (1/4 of " +
+                      Fixed(kEndOfPlayWallBeforeMs, 1) + ")",
+                  Fixed(none.endWallMs, 2) + " ms (" +
+                      Fixed(100 * none.endWallMs / kEndOfPlayWallBeforeMs, 0) + "% of before)",
+                  none.endWallMs <= kEndOfPlayWallBeforeMs / 4});
+  auto growth = [&](const char* what, double PlayersRun::*field) {
+    for (size_t i = 2; i < medians.size(); ++i) {
+      const double small = medians[i - 1].*field, large = medians[i].*field;
+      const double ratio = small > 0 ? large / small : 0;
+      const bool goal = kPlayerCounts[i] == 1000000;
+      rows.push_back(
+          {std::string(what) + ", " + Count(kPlayerCounts[i]) + " / " + Count(kPlayerCounts[i - 1]),
+           goal ? "<= 10x" : "-", Fixed(ratio, 2) + "x", !goal || ratio <= kPlayersGrowthGoal});
+    }
+  };
+  growth("player entry CPU growth", &PlayersRun::entryCpuMs);
+  growth("end of play CPU growth", &PlayersRun::endCpuMs);
+  const double memoryGrowth = static_cast<double>(medians.back().peakKb) /
+                              static_cast<double>(std::max(1L, medians.front().peakKb));
+  rows.push_back({"peak memory growth, 1,000,000 / 0 players", "flat", Fixed(memoryGrowth, 3) + "x",
+                  medians.back().peakKb <= 4096});
+}
+
 int IntArg(const char* text, const char* name) {
   const int v = std::atoi(text);
   if (v <= 0) Fail(std::string(name) + " needs a positive number");
@@ -468,7 +646,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const char* envIdle = std::getenv("BENCH_IDLE_SECONDS");
   int idleSeconds = envIdle ? std::atoi(envIdle) : 60;
-  int runs = 20, keys = 1000;
+  int runs = 20, keys = 1000, playerRuns = 9;
   std::string only;
   try {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -479,6 +657,8 @@ int main(int argc, char** argv) {
         runs = IntArg(argv[i + 1], "--runs");
       else if (opt == "--keys")
         keys = IntArg(argv[i + 1], "--keys");
+      else if (opt == "--player-runs")
+        playerRuns = IntArg(argv[i + 1], "--player-runs");
       else if (opt == "--only")
         only = argv[i + 1];
       else
@@ -493,15 +673,16 @@ int main(int argc, char** argv) {
       PtyFloorFigure(keys, rows);
     }
     if (wanted("memory")) MemoryFigure(rows);
+    if (wanted("players")) PlayersFigures(playerRuns, rows);
     if (wanted("idle") || only == "idle-local") {
       IdleFigures(Session::Kind::Local, idleSeconds, rows);
     }
     if (wanted("idle") || only == "idle-remote") {
       IdleFigures(Session::Kind::Remote, idleSeconds, rows);
     }
-    std::printf("%-46s %-24s %-52s %s\n", "figure", "goal", "measured", "result");
+    std::printf("%-58s %-24s %-52s %s\n", "figure", "goal", "measured", "result");
     for (const Row& r : rows) {
-      std::printf("%-46s %-24s %-52s %s\n", r.figure.c_str(), r.goal.c_str(), r.measured.c_str(),
+      std::printf("%-58s %-24s %-52s %s\n", r.figure.c_str(), r.goal.c_str(), r.measured.c_str(),
                   r.met ? "met" : "MISSED");
     }
     return 0;

@@ -20,9 +20,9 @@ EntryRules::EntryRules(std::string userName, std::string today, Count timesPerDa
       timesPerDay_(timesPerDay),
       startingMoney_(startingMoney) {}
 
-void EntryRules::Apply(PlayerRecord& p) {
+bool EntryRules::Apply(PlayerRecord& p) {
   const size_t index = seen_++;
-  if (decided_ || p.name != userName_) return;
+  if (decided_ || p.name != userName_) return false;
   decided_ = true;
   if (p.lastDate != today_) {
     p.lastDate = today_;
@@ -31,9 +31,10 @@ void EntryRules::Apply(PlayerRecord& p) {
     p.playsOnDate += 1;
   } else {
     result_ = EntryResult{false, index, Money(), 0};
-    return;
+    return false;
   }
   result_ = Admit(index, p, timesPerDay_, startingMoney_);
+  return true;
 }
 
 std::optional<PlayerRecord> EntryRules::Enrolment() {

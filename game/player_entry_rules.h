@@ -30,7 +30,8 @@ class EntryRules {
  public:
   EntryRules(std::string userName, std::string today, Count timesPerDay, Money startingMoney);
   // The next record: the caller's first one is changed for the visit.
-  void Apply(PlayerRecord& p);
+  // Returns whether this one was changed.
+  bool Apply(PlayerRecord& p);
   // Whether the caller's record decided that today's visits are used up.
   bool turnedAway() const { return decided_ && !result_.allowed; }
   // After the last record: the record that enrols a caller who had none.

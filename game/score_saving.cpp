@@ -43,9 +43,12 @@ SavedEntry SavePlayerEntry(const EntryToSave& in) {
   EntryRules rules(in.name, in.today, in.timesPerDay, in.startingMoney);
   SavedEntry saved;
   while (PlayerRecord* p = players.Next()) {
-    rules.Apply(*p);
     ++saved.playerCount;
-    if (!rules.turnedAway()) rewritten.Write(*p);  // a caller turned away changes nothing
+    if (rules.Apply(*p)) {
+      rewritten.Write(*p);
+    } else if (!rules.turnedAway()) {  // a caller turned away changes nothing
+      rewritten.Copy(players);
+    }
   }
   if (std::optional<PlayerRecord> added = rules.Enrolment()) {
     rewritten.Write(*added);
@@ -63,8 +66,11 @@ std::string SaveFinalScore(const ScoreToSave& in) {
     platform::FileReplacements out;
     PlayerFileWriter rewritten(out);
     while (PlayerRecord* p = players.Next()) {
-      SettlePlayer(*p, in.name, in.score, in.today);
-      rewritten.Write(*p);
+      if (SettlePlayer(*p, in.name, in.score, in.today)) {
+        rewritten.Write(*p);
+      } else {
+        rewritten.Copy(players);
+      }
     }
     HighScore high = ReadHighScore();
     if (RaiseHighScore(high, in.name, in.score, in.today)) {

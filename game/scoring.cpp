@@ -22,11 +22,12 @@ void ValuePortfolio(StockTable& stocks, GameState& state) {
   state.netWorth = state.cash + sum;
 }
 
-void SettlePlayer(PlayerRecord& p, const std::string& name, Money netWorth,
+bool SettlePlayer(PlayerRecord& p, const std::string& name, Money netWorth,
                   const std::string& today) {
-  if (p.name != name) return;
+  if (p.name != name) return false;
   p.cash = netWorth;
   p.lastDate = today;
+  return true;
 }
 
 void SettlePlayer(std::vector<PlayerRecord>& players, const std::string& name, Money netWorth,

@@ -23,7 +23,8 @@ void ValuePortfolio(StockTable& stocks, GameState& state);
 // Every record holding the name gets the net worth as its cash and today as
 // its last date; the play counts stay as they are. One record at a time, as
 // the player file is read, or a whole table.
-void SettlePlayer(PlayerRecord& p, const std::string& name, Money netWorth,
+// The one-record form returns whether the record was the player's.
+bool SettlePlayer(PlayerRecord& p, const std::string& name, Money netWorth,
                   const std::string& today);
 void SettlePlayer(std::vector<PlayerRecord>& players, const std::string& name, Money netWorth,
                   const std::string& today);

@@ -164,6 +164,42 @@ bool IsBlank(std::string_view line) {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// The digits of a whole number as the game writes it: no sign, no blank, no
+// leading zero (but "0" itself), at most maxDigits (nine at the most). Its
+// value, or nullopt.
+std::optional<int64_t> WrittenWholeNumber(std::string_view text, size_t maxDigits) {
+  if (text.size() > maxDigits || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  const std::optional<double> value = PlainWholeNumber(text);
+  if (!value) return std::nullopt;
+  return static_cast<int64_t>(*value);
+}
+
+// A players.dat line exactly as the game writes it: the name and the date in
+// quotes, the cash in whole dollars of up to nine digits, the count of visits
+// of up to seven, nothing else. Such a line reads as ReadPlayerLine reads it,
+// and AppendPlayerLine writes it back byte for byte as it stands, so an
+// unchanged record of one is copied without being formatted again. False for
+// any other line, which ReadPlayerLine takes.
+bool ReadWrittenPlayerLine(std::string_view line, PlayerRecord& p) {
+  if (line.empty() || line[0] != '"') return false;
+  const size_t nameEnd = line.find('"', 1);
+  if (nameEnd == std::string_view::npos || line.substr(nameEnd + 1, 2) != ",\"") return false;
+  const size_t dateStart = nameEnd + 3;
+  const size_t dateEnd = line.find('"', dateStart);
+  if (dateEnd == std::string_view::npos || line.substr(dateEnd + 1, 1) != ",") return false;
+  const std::string_view numbers = line.substr(dateEnd + 2);
+  const size_t comma = numbers.find(',');
+  if (comma == std::string_view::npos) return false;
+  const std::optional<int64_t> cash = WrittenWholeNumber(numbers.substr(0, comma), 9);
+  const std::optional<int64_t> plays = WrittenWholeNumber(numbers.substr(comma + 1), 7);
+  if (!cash || !plays) return false;
+  p.name.assign(line.substr(1, nameEnd - 1));
+  p.lastDate.assign(line.substr(dateStart, dateEnd - dateStart));
+  p.cash = Money::FromDollars(*cash);
+  p.playsOnDate = static_cast<Count>(*plays);
+  return true;
+}
+
 // One players.dat line into a record, its storage reused; false for a blank
 // line, which holds no record.
 bool ReadPlayerLine(const FieldReader& in, std::string_view line, int n, PlayerRecord& p) {
@@ -307,7 +343,9 @@ PlayerFileReader::PlayerFileReader(std::string_view path) : lines_(path), fileNa
 PlayerRecord* PlayerFileReader::Next() {
   const FieldReader in(fileName_);
   while (std::optional<std::string_view> line = lines_.Next()) {
-    if (ReadPlayerLine(in, *line, lines_.lineNumber(), record_)) return &record_;
+    line_ = *line;
+    written_ = ReadWrittenPlayerLine(line_, record_);
+    if (written_ || ReadPlayerLine(in, line_, lines_.lineNumber(), record_)) return &record_;
   }
   return nullptr;
 }
@@ -319,6 +357,12 @@ void PlayerFileWriter::Write(const PlayerRecord& p) {
   line_.clear();
   AppendPlayerLine(line_, p);
   file_.Append(line_);
+}
+
+void PlayerFileWriter::Copy(const PlayerFileReader& from) {
+  if (!from.written_) return Write(from.record_);
+  file_.Append(from.line_);
+  file_.Append("\r\n");
 }
 
 PlayerRecord PlaceholderPlayer(const std::string& today) {

@@ -102,9 +102,12 @@ class PlayerFileReader {
   PlayerRecord* Next();
 
  private:
+  friend class PlayerFileWriter;
   platform::LineReader lines_;
   std::string fileName_;
   PlayerRecord record_;
+  std::string_view line_;  // the record's line
+  bool written_ = false;   // the line stands exactly as the game writes it
 };
 
 // players.dat's replacement written as a stream, record by record, into one
@@ -113,6 +116,10 @@ class PlayerFileWriter {
  public:
   explicit PlayerFileWriter(platform::FileReplacements& set, std::string_view path = kPlayersDat);
   void Write(const PlayerRecord& p);
+  // The record a reader read last, left unchanged: its line is copied when
+  // it stands as the game writes it (the bytes Write would give), else it is
+  // written afresh.
+  void Copy(const PlayerFileReader& from);
 
  private:
   platform::FileReplacements::File& file_;
