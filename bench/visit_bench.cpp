@@ -6,7 +6,7 @@
 //   echo   a caller's key to its echo on the line, at the trade screen's
 //          "Sell Stock in" prompt of a remote visit;
 //   memory the peak resident size (VmHWM) of whole visits;
-//   players whole local visits over a players.dat of 0, 10,000, 100,000 and
+//   players whole remote visits over a players.dat of 0, 10,000, 100,000 and
 //          1,000,000 players: the CPU of the player entry and of the end of
 //          play, the end of play's wall time, the peak resident size, and
 //          how the figures grow with the file.
@@ -496,10 +496,11 @@ constexpr long kPlayerCounts[] = {0, 10000, 100000, 1000000};
 constexpr double kPlayersCpuGoalMs = 300;  // player entry and end of play at 1,000,000 players
 constexpr double kPlayersGrowthGoal = 10;  // 1,000,000 players against 100,000
 // The end of play's wall time at 0 players before its replacements were
-// flushed together (eight replacements, sixteen fsyncs): the median of this
-// figure over 17 runs of the program of that time on this machine, whose own
-// medians ranged from 4.3 to 9.4 ms. The goal is a quarter of it.
-constexpr double kEndOfPlayWallBeforeMs = 6.3;
+// flushed together (six replacements, twelve fsyncs): the median of six
+// runs of this figure (nine visits each, 5.0 to 7.9 ms) with the program of
+// that time, taken in turn with the program of now on this machine. The goal
+// is a quarter of it.
+constexpr double kEndOfPlayWallBeforeMs = 5.8;
 
 // n players who last played yesterday, in the game's own record format.
 void WritePlayersFile(const fs::path& path, long n) {
@@ -518,22 +519,26 @@ void WritePlayersFile(const fs::path& path, long n) {
 }
 
 struct PlayersRun {
-  double entryCpuMs = 0;  // from the Loading screen to the title screen
+  double entryCpuMs = 0;  // from the answer to the ANSI probe to the title screen
   double endCpuMs = 0;    // from the final score's Enter to the top-ten question
   double endWallMs = 0;
   long peakKb = 0;  // the whole visit's peak resident size
 };
 
-// One whole local visit over the file: the title, the command prompt, quit,
-// the final score, the top-ten question answered No, the end.
+// One whole remote visit over the file: the title, the command prompt,
+// quit, the final score, the top-ten question answered No, the end. The
+// program waits two seconds after its ANSI probe, right before the player
+// entry, and at each prompt, so each window is sampled while it waits.
 PlayersRun PlayersVisit(const GameDir& dir) {
-  Session s(dir, Session::Kind::Local);
+  Session s(dir, Session::Kind::Remote);
   PlayersRun r;
-  s.Expect("Loading");
-  const ProcessFigures loading = Sample(s.pid());
-  size_t at = s.Expect("ENTER", 0, 60s);
+  size_t at = s.Expect(kProbe);
+  s.Send(kProbeAnswer);
   s.Settle();
-  r.entryCpuMs = Sample(s.pid()).cpuMs - loading.cpuMs;
+  const ProcessFigures probed = Sample(s.pid());
+  at = s.Expect("ENTER", at, 60s);
+  s.Settle();
+  r.entryCpuMs = Sample(s.pid()).cpuMs - probed.cpuMs;
   s.Send("\r");
   at = s.Expect(kCommandLegend, at);
   s.Settle();
@@ -568,6 +573,7 @@ void PlayersFigures(int runs, std::vector<Row>& rows) {
   for (size_t k = 0; k < kSizes; ++k) {
     dirs.push_back(std::make_unique<GameDir>());
     dirs.back()->MakeBulletinFolder();
+    dirs.back()->UseDoorSys();
   }
   // The sizes taken in turn, run after run, so that the machine's other work
   // weighs on every size alike and the growth ratios stay fair.

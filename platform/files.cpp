@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -260,9 +261,10 @@ std::string ReadFile(std::string_view dosPath, size_t maxBytes) {
   if (file.size() > maxBytes) TooLarge(file.path(), maxBytes);
   // A byte of room past the size seen at the open tells a file that grew.
   std::string content(static_cast<size_t>(file.size()) + 1, '\0');
+  const size_t room = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
   size_t have = 0;
   for (;;) {
-    if (have == content.size()) content.resize(std::min(2 * have, maxBytes + 1));
+    if (have == content.size()) content.resize(std::min(2 * have, room));
     const size_t n = file.Read(content.data() + have, content.size() - have);
     if (n == 0) break;
     have += n;

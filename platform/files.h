@@ -126,6 +126,7 @@ class LineReader {
 // a board's directory) is followed: the file it names is replaced and the
 // link stays. A target is left as it was until its rename: a failure, or a
 // set dropped without Commit, removes the temporary files not yet renamed.
+// A set replaces each target once.
 class FileReplacements {
  public:
   // One file's replacement while it is written. Appends are buffered.
