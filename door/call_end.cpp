@@ -23,7 +23,7 @@ std::string CentringBlanks(size_t length) {
 
 void Farewell(Visit& v) {
   CallState& cs = v.cs();
-  const bool ansi = cs.ansi == -1;
+  const bool ansi = cs.ansi;
   NewLines(v, 1);
   std::string thanks = "Thank you for using ^" + cs.productName + "^";
   if (!ansi) thanks = CentringBlanks(20 + cs.productName.size()) + thanks;
@@ -57,7 +57,7 @@ void EndCall(Visit& v, std::string_view mode) {
   } catch (const platform::Failure& f) {
     ErrorTrap(v, f);
   }
-  if (cs.localOnly == 0) v.link().ClosePort();
+  if (!cs.localOnly) v.link().ClosePort();
   throw VisitEnded(0);
 }
 

@@ -36,13 +36,10 @@ const uint8_t kBrightWhite = MakeAttribute(15, 0);
 const uint8_t kWhite = MakeAttribute(7, 0);
 
 bool SysopScreenOn(const CallState& cs) {
-  return cs.localScreen == -1;
+  return cs.localScreen;
 }
 bool IsPcboard(const CallState& cs) {
   return cs.dropFileKind == DropKind::PcboardSys || cs.dropFileKind == DropKind::UsersSys;
-}
-int16_t Toggled(int16_t flag) {
-  return flag == 0 ? -1 : 0;
 }
 
 // Writes texts into one row of the model's cells, clipped at column 80.
@@ -127,7 +124,7 @@ void PaintStatusRow(Visit& v) {
   RowPainter p(v.model(), kStatusRow);
   PutNode(p, cs.nodeNumber);
   std::string line = "(" + cs.connectText;
-  if (cs.localOnly == 0 && cs.errorCorrecting != 0) line += "E";
+  if (!cs.localOnly && cs.errorCorrecting) line += "E";
   p.Put(line + ") " + cs.userName, kBar);
 
   const std::string title = cs.productName + cs.versionText;
@@ -147,7 +144,7 @@ void PaintStatusRow(Visit& v) {
 void PaintFiguresRow(Visit& v) {
   const CallState& cs = v.cs();
   RowPainter p(v.model(), kLegendRow);
-  p.At(1).Put(cs.ansi == -1 ? "G" : "A", kBar);
+  p.At(1).Put(cs.ansi ? "G" : "A", kBar);
   p.At(3).Put("(" + cs.lastCallDate + ")  ", kBar);
   // The figure inside "Sec(...)" is a second security level that nothing keeps.
   p.At(15).Put("Sec(0)=" + std::to_string(cs.securityLevel), kBar);
@@ -166,7 +163,7 @@ constexpr std::string_view kPlainLegend =
 constexpr std::string_view kKeysLegend =
     "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
 
-const char* Mark(int16_t flag) {
+const char* Mark(bool flag) {
   return flag != 0 ? "Y" : "N";
 }
 
@@ -202,11 +199,11 @@ void LevelUp(Visit& v) {
 }
 
 // Switches one of the drop file's flags and shows the legend with its new mark.
-template <int16_t CallState::*Flag>
+template <MinusOneFlag CallState::*Flag>
 void ToggleSwitch(Visit& v) {
   CallState& cs = v.cs();
   cs.*Flag = Toggled(cs.*Flag);
-  cs.legendShown = 0;
+  cs.legendShown = false;
   ShowKeyLegend(v);
 }
 
@@ -217,8 +214,8 @@ void Dump(Visit& v) {
 void ToggleSysopScreen(Visit& v) {
   CallState& cs = v.cs();
   platform::ScreenModel& m = v.model();
-  if (cs.localScreen == 0) {
-    cs.localScreen = -1;
+  if (!cs.localScreen) {
+    cs.localScreen = true;
     OpenBars(m);
     m.SetAttribute(kWhite);
     m.SetWindow(1, kTextRows);
@@ -227,7 +224,7 @@ void ToggleSysopScreen(Visit& v) {
     StatusLines(v);
     return;
   }
-  cs.localScreen = 0;
+  cs.localScreen = false;
   m.SetWindow(1, kScreenRows);
   m.SetAttribute(kWhite);
   m.SetCursorVisible(false);
@@ -236,7 +233,7 @@ void ToggleSysopScreen(Visit& v) {
 }
 
 void Chat(Visit& v) {
-  if (v.cs().inChat == 1) return;
+  if (v.cs().inChat) return;
   SysopChat(v);
 }
 
@@ -367,8 +364,8 @@ void ComputeTimeFigures(Visit& v) {
 void StatusLines(Visit& v) {
   ComputeTimeFigures(v);
   CallState& cs = v.cs();
-  if (!SysopScreenOn(cs) || cs.statusLinesOff != 0) return;
-  cs.legendShown = 0;
+  if (!SysopScreenOn(cs) || cs.statusLinesOff) return;
+  cs.legendShown = false;
   OpenBars(v.model());
   PaintStatusRow(v);
   PaintFiguresRow(v);
@@ -377,13 +374,13 @@ void StatusLines(Visit& v) {
 
 void ShowKeyLegend(Visit& v) {
   CallState& cs = v.cs();
-  if (cs.legendShown != 0) {
-    cs.legendShown = 0;
+  if (cs.legendShown) {
+    cs.legendShown = false;
     if (SysopScreenOn(cs)) StatusLines(v);
     return;
   }
-  cs.legendShown = 1;
-  if (!SysopScreenOn(cs) || cs.statusLinesOff != 0) return;
+  cs.legendShown = true;
+  if (!SysopScreenOn(cs) || cs.statusLinesOff) return;
   OpenBars(v.model());
   PaintLegend(v);
   CloseBars(v);
@@ -401,14 +398,14 @@ bool DispatchHotKey(Visit& v, uint16_t keyCode) {
 
 void SysopChat(Visit& v) {
   CallState& cs = v.cs();
-  const int16_t screenWas = cs.localScreen;
-  cs.localScreen = -1;
+  const MinusOneFlag screenWas = cs.localScreen;
+  cs.localScreen = true;
   const Interruption saved = PutAside(v);
 
   ClrScr(v, 0);
   Display(v, "Sysop CHAT active at " + ClockHoursMinutes(v), {.fg = 15, .bg = 0, .newLine = true});
   const int startMinute = MinuteOfClock(v);
-  cs.inChat = 1;
+  cs.inChat = true;
   cs.cursorRow = 3;
   cs.cursorCol = 1;
   do {
@@ -424,10 +421,10 @@ void SysopChat(Visit& v) {
   if (length < 0) length += 1440;
   cs.timeAdjust = static_cast<int16_t>(cs.timeAdjust - length);
   StatusLines(v);
-  cs.inChat = 0;
+  cs.inChat = false;
 
   cs.localScreen = screenWas;
-  if (cs.localScreen == 0) {
+  if (!cs.localScreen) {
     platform::ScreenModel& m = v.model();
     m.SetAttribute(kWhite);
     m.SetWindow(1, kScreenRows);

@@ -30,7 +30,7 @@ int32_t SecondsBetween(int32_t from, int32_t to) {
 
 bool IsRemote(const Visit& v) {
   const CallState& cs = v.cs();
-  return !(cs.localOnly == 1 && cs.connectText == "LOCAL");
+  return !(cs.localOnly && cs.connectText == "LOCAL");
 }
 
 int16_t EffectiveKeyboardTimeout(CallState& cs) {
@@ -58,7 +58,7 @@ void ResetLine(Visit& v) {
     return;
   }
   v.carrierArmed = true;
-  cs.localOnly = 0;
+  cs.localOnly = false;
 }
 
 class LineEditor {
@@ -101,14 +101,14 @@ class LineEditor {
     // of sleeping while they wait in the link's buffer.
     int remote = 0;
     bool remoteTaken = false;
-    if (cs.localOnly == 0) {
+    if (!cs.localOnly) {
       if (v_.link().CarrierGone()) CarrierLost(v_);
       remoteTaken = v_.link().CharWaiting();
       remote = remoteTaken ? v_.link().ReadChar() : 0;
       v_.lastKeyCode = static_cast<uint16_t>(remote);
     }
     v_.CheckCarrier();
-    if (cs.doorActive == 0 && cs.carrierLost == 1) return Outcome::Returned;
+    if (!cs.doorActive && cs.carrierLost) return Outcome::Returned;
     platform::KeyText local = v_.keyboard().ReadKey();
 
     if (local.size() == 1 && Edit(static_cast<uint8_t>(local[0]))) return Outcome::Finished;
@@ -117,7 +117,7 @@ class LineEditor {
     if (!local.empty()) {
       cs.lastKeySecond = v_.SecondsOfDay();
       v_.lastKeyCode = platform::KeyCode(local);
-      if (v_.lastKeyCode == 27 && cs.inChat == 1) {
+      if (v_.lastKeyCode == 27 && cs.inChat) {
         v_.inputText.assign(1, '\x1b');
         return Outcome::Returned;
       }
@@ -191,7 +191,7 @@ class LineEditor {
       --cs.cursorRow;
       cs.cursorCol = 80;
     }
-    if (cs.localScreen == -1) {
+    if (cs.localScreen) {
       v_.model().Put(cs.cursorRow, cs.cursorCol, {' ', v_.model().Attribute()});
       v_.model().MoveCursor(cs.cursorRow, cs.cursorCol);
     }
@@ -245,7 +245,7 @@ class LineEditor {
     };
     consider(cs.lastKeySecond + EffectiveKeyboardTimeout(cs) + 1);
     if (request_.timeout != 0) consider(entrySecond_ + std::abs(request_.timeout) + 1);
-    if (cs.localOnly == 0 && IsRemote(v_)) {
+    if (!cs.localOnly && IsRemote(v_)) {
       consider(cs.lastKeySecond + 50);
       consider(cs.lastKeySecond + 110);
     }
@@ -298,14 +298,14 @@ void CheckTime(Visit& v) {
 void CarrierLost(Visit& v) {
   CallState& cs = v.cs();
   v.carrierArmed = false;
-  if (cs.doorActive == 0) {
-    cs.carrierLost = 1;
-    cs.localOnly = 1;
+  if (!cs.doorActive) {
+    cs.carrierLost = true;
+    cs.localOnly = true;
     v.link().ClosePort();
     return;
   }
-  cs.carrierLost = 1;
-  if (cs.localScreen == -1) {
+  cs.carrierLost = true;
+  if (cs.localScreen) {
     ClrScr(v, 0, Audience::SysopOnly);
     Display(v, "Carrier lost ...", {.fg = 12, .bg = 0, .row = 10, .col = 20}, Audience::SysopOnly);
     Display(v, " Loading " + cs.bbsName, {.fg = 11, .bg = 0, .newLine = true}, Audience::SysopOnly);

@@ -27,7 +27,7 @@ void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
   int page = 1;
   for (const auto& line : lines) {
     v.CheckCarrier();
-    if (cs.localScreen == -1) {
+    if (cs.localScreen) {
       v.model().SetAttribute(0x0F);
       v.screen().Write(line + kCrLf);
     }
@@ -56,7 +56,7 @@ void Prompt(Visit& v, const PromptTexts& texts) {
     ClrEol(v, 23, 1, 0);
   }
   const int16_t row = cs.cursorRow, col = cs.cursorCol;
-  if (cs.ansi == -1) {
+  if (cs.ansi) {
     Display(v, texts.ansi, {.fg = 12, .bg = 0, .row = 23, .col = 1, .centre = true});
   } else {
     if (cs.cursorRow < 23) NewLines(v, 1);
@@ -64,7 +64,7 @@ void Prompt(Visit& v, const PromptTexts& texts) {
   }
   v.noNewLineAfterInput = true;
   InputLine(v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = false});
-  if (cs.ansi == -1) {
+  if (cs.ansi) {
     ClrEol(v, 23, 1, 0);
     cs.cursorRow = row;
     cs.cursorCol = col;

@@ -58,12 +58,12 @@ void CheckTerminal(Play& play) {
   door::Visit& v = play.v;
   door::CallState& cs = v.cs();
   if (platform::Capitals(play.config.ansiCheck) == "N") {
-    cs.ansi = cs.colour = -1;
+    cs.ansi = cs.colour = true;
     SeedRandom(play);
     return;
   }
   door::ProbeAnsi(v);
-  if (cs.ansi != -1) {
+  if (!cs.ansi) {
     door::ClrScr(v, 0);
     door::Display(v, "This Door requires ANSI.SYS compatibility!",
                   {.fg = 15, .row = 1, .col = 1, .newLine = true});
@@ -71,7 +71,7 @@ void CheckTerminal(Play& play) {
     door::WaitSeconds(v, 3);
     door::EndCall(v, "Y");
   }
-  if (cs.colour != -1) {
+  if (!cs.colour) {
     door::Display(v, "You will need to be in Color Mode to use Bourselot!",
                   {.fg = 15, .beep = true, .row = 10, .newLine = true, .centre = true});
     door::Display(v, "Type Y to switch to Color or N to return to BBS [Y/n] > ",
@@ -79,7 +79,7 @@ void CheckTerminal(Play& play) {
     door::InputLine(
         v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true, .echo = false});
     if (platform::Capitals(v.inputText) == "N") door::EndCall(v, "Y");
-    cs.colour = -1;
+    cs.colour = true;
   }
 }
 
@@ -91,7 +91,7 @@ void StartUp(Play& play) {
   v.screen().Present();  // shown while the files load, not after
   play.state.startTime = v.TimeText();
   LoadGameFiles(play);
-  if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = 1;
+  if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = true;
   OpenLog(play);
   CheckTerminal(play);
   SeedRandom(play);

@@ -59,7 +59,7 @@ TEST_F(CallEndTest, FarewellIsCentredWithAnsiAndPaddedWithout) {
   EXPECT_FALSE(t.link().IsOpen());
 
   TestVisit plain({.remote = true, .args = {"bourse.cfg"}});
-  plain.v().cs().ansi = 0;
+  plain.v().cs().ansi = false;
   plain.v().cs().productName = "Bourselot!";
   plain.v().cs().bbsName = "Test BBS";
   plain.v().cs().dropFileKind = DropKind::GtuserBbs;

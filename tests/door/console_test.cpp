@@ -132,8 +132,8 @@ TEST_F(Console, StatusLineVariants) {
 TEST_F(Console, RemoteConnectionAndErrorCorrection) {
   TestVisit r({.remote = true});
   FillCaller(r.v().cs());
-  r.v().cs().errorCorrecting = -1;
-  r.v().cs().ansi = 0;
+  r.v().cs().errorCorrecting = true;
+  r.v().cs().ansi = false;
   StatusLines(r.v());
   EXPECT_EQ(r.v().model().RowBytes(24).substr(0, 20), "3 (38400E) JOHN DOE ");
   EXPECT_EQ(r.v().model().RowBytes(25)[0], 'A');
@@ -159,11 +159,11 @@ TEST_F(Console, SysopNextFlagColumnOnlyForPcboardKinds) {
 }
 
 TEST_F(Console, NothingDrawnWhenScreenOffOrLinesOff) {
-  for (int16_t screen : {0, -1}) {
+  for (bool screen : {false, true}) {
     TestVisit v;
     FillCaller(v.v().cs());
     v.v().cs().localScreen = screen;
-    v.v().cs().statusLinesOff = screen == -1 ? 1 : 0;
+    v.v().cs().statusLinesOff = screen;
     v.v().cs().minutesAllowed = 50;
     StatusLines(v.v());
     EXPECT_EQ(v.Row(24), "");
@@ -175,15 +175,15 @@ TEST_F(Console, NothingDrawnWhenScreenOffOrLinesOff) {
 TEST_F(Console, KeyLegendForBothKindsAndBackToStatusLines) {
   const std::string keys =
       "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ";
-  cs().pageOn = -1;
+  cs().pageOn = true;
   ShowKeyLegend(t.v());
-  EXPECT_EQ(cs().legendShown, 1);
+  EXPECT_TRUE(cs().legendShown);
   EXPECT_EQ(Bytes(24),
             "3  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
             "\x1b = Subtract Level  ");
   EXPECT_EQ(Bytes(25), keys);
   ShowKeyLegend(t.v());
-  EXPECT_EQ(cs().legendShown, 0);
+  EXPECT_FALSE(cs().legendShown);
   EXPECT_EQ(Bytes(25).substr(59, 9), "HOME=Help");
 
   cs().dropFileKind = DropKind::PcboardSys;
@@ -240,7 +240,7 @@ TEST_F(Console, DownArrowCanUseUpTheTimeAndEndTheVisit) {
 TEST_F(Console, SwitchesToggleAndShowTheLegendWithTheirMarks) {
   struct Case {
     uint8_t key;
-    int16_t CallState::*flag;
+    MinusOneFlag CallState::*flag;
     int col;
   } cases[] = {{scan::kF3, &CallState::printerOn, 12},
                {scan::kF4, &CallState::pageOn, 24},
@@ -250,12 +250,12 @@ TEST_F(Console, SwitchesToggleAndShowTheLegendWithTheirMarks) {
     FillCaller(v.v().cs());
     StatusLines(v.v());
     DispatchHotKey(v.v(), Code(c.key));
-    EXPECT_EQ(v.v().cs().*c.flag, -1);
-    EXPECT_EQ(v.v().cs().legendShown, 1);
+    EXPECT_TRUE(v.v().cs().*c.flag);
+    EXPECT_TRUE(v.v().cs().legendShown);
     EXPECT_EQ(v.v().model().At(25, c.col).ch, 'Y');
     // Again with the legend showing: the legend stays, with the new mark.
     DispatchHotKey(v.v(), Code(c.key));
-    EXPECT_EQ(v.v().cs().*c.flag, 0);
+    EXPECT_FALSE(v.v().cs().*c.flag);
     EXPECT_EQ(v.v().model().At(25, c.col).ch, 'N');
     DispatchHotKey(v.v(), Code(scan::kHome));
     EXPECT_EQ(v.v().model().RowBytes(25).substr(59, 9), "HOME=Help");
@@ -285,7 +285,7 @@ TEST(ConsoleKeys, TheCallerCannotSendHotKeys) {
   t.TypeAt(1, std::string("\0H\0P\0D", 6) + "\r");
   InputLine(t.v(), {.maxLen = 10});
   EXPECT_EQ(t.v().cs().timeAdjust, 0);
-  EXPECT_EQ(t.v().cs().inChat, 0);
+  EXPECT_FALSE(t.v().cs().inChat);
   EXPECT_EQ(t.v().inputText, "HPD");
 }
 
@@ -304,14 +304,14 @@ TEST_F(Console, F9BlanksTheSysopScreenAndBringsItBack) {
   Display(t.v(), "before", {.row = 5, .col = 1});
   StatusLines(t.v());
   DispatchHotKey(t.v(), Code(scan::kF9));
-  EXPECT_EQ(cs().localScreen, 0);
+  EXPECT_FALSE(cs().localScreen);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(t.Row(r), "") << r;
   EXPECT_FALSE(t.v().model().CursorVisible());
   Display(t.v(), "while off", {.row = 6, .col = 1});
   EXPECT_EQ(t.Row(6), "");
 
   DispatchHotKey(t.v(), Code(scan::kF9));
-  EXPECT_EQ(cs().localScreen, -1);
+  EXPECT_TRUE(cs().localScreen);
   EXPECT_EQ(t.Row(5), "") << "earlier output is not redrawn";
   EXPECT_EQ(Bytes(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(t.v().model().WindowBottom(), 23);
@@ -348,7 +348,7 @@ TEST(ConsoleChat, BothSidesTypeAndTheChatGivesItsMinutesBack) {
 
   EXPECT_EQ(t.v().inputText, "abc") << "the interrupted input goes on with its text";
   EXPECT_EQ(cs.timeAdjust, -7);
-  EXPECT_EQ(cs.inChat, 0);
+  EXPECT_FALSE(cs.inChat);
   StatusLines(t.v());
   EXPECT_EQ(cs.minutesLeft, 100) << "seven minutes used, seven given back";
 
@@ -379,7 +379,7 @@ TEST(ConsoleChat, BothSidesTypeAndTheChatGivesItsMinutesBack) {
 TEST(ConsoleChat, SecondF10IsIgnoredAndScreenOffComesBackOff) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
-  t.v().cs().localScreen = 0;
+  t.v().cs().localScreen = false;
   t.KeyAt(1, Ext(scan::kF10));
   t.KeyAt(2, Ext(scan::kF10));
   t.KeyAt(3, "\x1b");
@@ -388,7 +388,7 @@ TEST(ConsoleChat, SecondF10IsIgnoredAndScreenOffComesBackOff) {
   InputLine(t.v(), {.maxLen = 10});
   const std::string& sent = t.link().Sent();
   EXPECT_EQ(sent.find("CHAT active"), sent.rfind("CHAT active"));
-  EXPECT_EQ(t.v().cs().localScreen, 0);
+  EXPECT_FALSE(t.v().cs().localScreen);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(t.Row(r), "") << r;
 }
 
@@ -509,9 +509,9 @@ TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
   ASSERT_TRUE(parts.terminal.has_value());
   Visit v(std::move(parts));
   FillCaller(v.cs());
-  v.cs().localScreen = v.cs().ansi = v.cs().colour = -1;
+  v.cs().localScreen = v.cs().ansi = v.cs().colour = true;
   v.cs().connectText = "38400";
-  v.cs().doorActive = 1;
+  v.cs().doorActive = true;
   v.cs().keyboardTimeout = 240;
 
   pty.Received();  // the raw mode's own opening

@@ -61,18 +61,18 @@ TestVisit::TestVisit(const TestVisitOptions& options) {
   parts.args = options.args;
   visit_ = std::make_unique<door::Visit>(std::move(parts));
   door::CallState& cs = visit_->cs();
-  cs.localScreen = -1;
-  cs.ansi = cs.colour = -1;
+  cs.localScreen = true;
+  cs.ansi = cs.colour = true;
   cs.keyboardTimeout = 240;
   cs.minutesAllowed = 999;
-  cs.doorActive = 1;
+  cs.doorActive = true;
   if (options.remote) {
-    cs.localOnly = 0;
+    cs.localOnly = false;
     cs.connectText = "38400";
     link_->OpenPort(1, 0, 8, 0, 0, 2);
     visit_->carrierArmed = true;
   } else {
-    cs.localOnly = 1;
+    cs.localOnly = true;
     cs.connectText = "LOCAL";
   }
 }
