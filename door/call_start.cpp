@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "door/call_end.h"
 #include "door/clock_routines.h"
+#include "door/console.h"
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
@@ -18,19 +18,19 @@ namespace {
 
 constexpr int kLowestOsVersion = 3;
 
-void RefuseOldSystem(Visit& v) {
+[[noreturn]] void RefuseOldSystem(Visit& v) {
   LocalBell(v);
   v.model().Clear();
   v.model().MoveCursor(1, 1);
   v.screen().Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
   LocalBell(v);
   WaitSeconds(v, 3);
-  EndCall(v, "N");
+  v.End(VisitEnd::RefusedSystem);
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
   ErrorScreen(v, "No Configuration file has been specified!", 3);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Stopped);
 }
 
 [[noreturn]] void ConfigurationError(Visit& v) {
@@ -40,7 +40,7 @@ void RefuseOldSystem(Visit& v) {
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
   WaitSeconds(v, 3);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Stopped);
 }
 
 void ReadIrqLine(Visit& v, const std::string& command) {
@@ -100,7 +100,12 @@ void FillLocalProfile(Visit& v) {
   cs.ansi = cs.colour = true;
 }
 
+void InstallFrameworkHooks(Visit& v) {
+  v.InstallHotKeys(DispatchHotKey);
+}
+
 void StartCall(Visit& v) {
+  InstallFrameworkHooks(v);
   CallState& cs = v.cs();
   cs.localScreen = true;
   if (platform::OsMajorVersion() < kLowestOsVersion) RefuseOldSystem(v);

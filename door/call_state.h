@@ -24,6 +24,11 @@ enum class DropKind : int16_t {
   Door32Sys = 11,
 };
 
+// The text window that output tracks its position in: rows 1 to 23 (the
+// sysop's status lines take 24 and 25), columns 1 to 80.
+inline constexpr int kTextRows = 23;
+inline constexpr int kColumns = 80;
+
 // The drop files' switches are MinusOneFlags, the door's own states OneFlags.
 struct CallState {
   // Set by the game before StartCall.

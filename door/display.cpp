@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "door/clock_routines.h"
-#include "door/console.h"
 #include "door/markup.h"
+#include "door/status_lines.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -65,7 +65,7 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   if (look.col != 0) cs.cursorCol = static_cast<int16_t>(look.col);
   std::string shown = ApplyCase(text, look.caseMode);
 
-  MarkedText marked = ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour, !v.markupOff);
+  MarkedText marked = ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour, look.markup);
   ClampCursor(cs);
   const int visible = static_cast<int>(marked.plain.size());
   if (look.centre && visible <= kColumns) {
@@ -93,7 +93,6 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   cs.cursorCol = static_cast<int16_t>(std::min(kColumns, cs.cursorCol + visible));
   if (look.newLine) NewLines(v, 1, audience);
   v.model().SetAttribute(kBrightWhiteOnBlack);
-  v.markupOff = false;
 }
 
 void ClrScr(Visit& v, int bg, Audience audience) {

@@ -66,10 +66,6 @@ std::string ErrorMessage(int code) {
   return "Undefined error";
 }
 
-uint8_t MakeAttribute(int fg, int bg) {
-  return static_cast<uint8_t>((fg & 15) + 16 * (bg & 15) + (fg >= 16 ? 128 : 0));
-}
-
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
              uint8_t attribute) {
   const uint8_t fillChar = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
@@ -137,10 +133,15 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   AppendToErrorLog(ErrorTrapLogLine(code, line, v.DateText(), v.TimeText()));
 }
 
+void ReportTrap(Visit& v, const platform::Failure& failure) {
+  v.carrierArmed = false;
+  ReportFailure(v, failure.code(), failure.line(), failure.what());
+}
+
 void ErrorTrap(Visit& v, int code, int line, std::string_view detail) {
   v.carrierArmed = false;
   ReportFailure(v, code, line, detail);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Trapped);
 }
 
 void ErrorTrap(Visit& v, const platform::Failure& failure) {

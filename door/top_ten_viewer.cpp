@@ -28,8 +28,9 @@ void ShowTopTen(Visit& v, std::string_view ask, std::string bulletinName) {
   if (platform::Capitals(ask) == "Y") {
     Display(v, std::string(16, ' ') + "Would you like to see the Top Ten List? [Y/n] > ",
             {.fg = 14, .bg = 0, .row = 11, .col = 1});
-    InputLine(v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = true});
-    if (platform::Capitals(v.inputText) == "N") return;
+    const Answer see = InputLine(
+        v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = true});
+    if (platform::Capitals(see.text) == "N") return;
   }
   const std::string listName = platform::Trim(v.cs().baseName) + ".BUL";
   if (platform::FileExists(listName)) {

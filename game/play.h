@@ -47,7 +47,8 @@ struct Play {
   int tradeStock = 0;
 };
 
-// Runs screens from first until one returns Done.
+// Runs screens from first until one returns Done: the end of play does, once
+// the score is saved and the caller has seen the list.
 void RunScreens(Play& play, ScreenId first);
 
 // The screens, each returning the next one.

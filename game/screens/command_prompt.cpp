@@ -43,16 +43,16 @@ bool Lookup(const std::array<std::pair<char, ScreenId>, N>& table, char key, Scr
 
 ScreenId CommandPrompt(Play& play, PromptKind kind) {
   for (;;) {
-    door::InputLine(play.v, {.maxLen = 1,
-                             .timeout = 240,
-                             .fg = 0,
-                             .bg = 0,
-                             .autoReturn = true,
-                             .row = 22,
-                             .col = 1,
-                             .echo = false});
-    const std::string key = platform::Capitals(play.v.inputText);
-    if (key.size() != 1) continue;
+    const door::Answer answer = door::InputLine(play.v, {.maxLen = 1,
+                                                         .timeout = 240,
+                                                         .fg = 0,
+                                                         .bg = 0,
+                                                         .autoReturn = true,
+                                                         .row = 22,
+                                                         .col = 1,
+                                                         .echo = false});
+    const std::string key = platform::Capitals(answer.text);
+    if (!answer.typed() || key.size() != 1) continue;
     ScreenId next;
     if (kind == PromptKind::Trade && Lookup(kTradeCommands, key[0], &next)) return next;
     if (Lookup(kCommands, key[0], &next)) return next;

@@ -2,7 +2,6 @@
 // high score, the weekly list and its bulletins, the list shown, the return.
 #include <string>
 
-#include "door/call_end.h"
 #include "door/clock_routines.h"
 #include "door/display.h"
 #include "door/screen_files.h"
@@ -66,7 +65,7 @@ ScreenId EndPlayScreen(Play& play) {
   door::ShowTopTen(play.v, "Y", bulletinName);
   door::ClrScr(play.v, 0);
   play.v.model().MoveCursor(20, 1);
-  door::EndCall(play.v, "Y");
+  return ScreenId::Done;
 }
 
 }  // namespace bourse::game

@@ -13,6 +13,8 @@
 
 #include "door/display.h"
 #include "door/input.h"
+#include "door/status_lines.h"
+#include "platform/child_process.h"
 #include "platform/keys.h"
 #include "platform/screen_model.h"
 #include "tests/support/pty_pair.h"
@@ -229,7 +231,7 @@ TEST_F(Console, HotKeysChangeTheCallState) {
 TEST_F(Console, DownArrowCanUseUpTheTimeAndEndTheVisit) {
   cs().minutesAllowed = 6;
   t.KeyAt(1, Ext(scan::kDown));
-  EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 5}); }), VisitEnd::TimeUp);
   EXPECT_EQ(cs().minutesLeft, 1);
   bool expired = false;
   for (int r = 1; r <= 23; ++r)
@@ -283,10 +285,9 @@ TEST(ConsoleKeys, TheCallerCannotSendHotKeys) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
   t.TypeAt(1, std::string("\0H\0P\0D", 6) + "\r");
-  InputLine(t.v(), {.maxLen = 10});
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 10}).text, "HPD");
   EXPECT_EQ(t.v().cs().timeAdjust, 0);
   EXPECT_FALSE(t.v().cs().inChat);
-  EXPECT_EQ(t.v().inputText, "HPD");
 }
 
 TEST(ConsoleKeys, DumpEndsTheVisitWithTheFarewell) {
@@ -295,7 +296,7 @@ TEST(ConsoleKeys, DumpEndsTheVisitWithTheFarewell) {
   t.v().cs().dropFileKind = DropKind::DoorSys;
   t.v().cs().bbsName = "Test BBS";
   t.KeyAt(1, Ext(scan::kF8));
-  EXPECT_THROW(InputLine(t.v(), {.maxLen = 10}), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 10}); }), VisitEnd::SysopHangUp);
   EXPECT_NE(t.link().Sent().find("Thank you for using"), std::string::npos);
   EXPECT_NE(t.link().Sent().find("Test BBS"), std::string::npos);
 }
@@ -344,9 +345,8 @@ TEST(ConsoleChat, BothSidesTypeAndTheChatGivesItsMinutesBack) {
   t.KeyAt(421, "\x1b");  // 14:12:10: seven minutes of chat
   t.TypeAt(430, "\r");   // the press-Enter after the chat
   t.TypeAt(440, "c\r");
-  InputLine(t.v(), {.maxLen = 10, .fg = 13, .row = 19, .col = 16});
-
-  EXPECT_EQ(t.v().inputText, "abc") << "the interrupted input goes on with its text";
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 10, .fg = 13, .row = 19, .col = 16}).text, "abc")
+      << "the interrupted input goes on with its text";
   EXPECT_EQ(cs.timeAdjust, -7);
   EXPECT_FALSE(cs.inChat);
   StatusLines(t.v());
@@ -385,7 +385,7 @@ TEST(ConsoleChat, SecondF10IsIgnoredAndScreenOffComesBackOff) {
   t.KeyAt(3, "\x1b");
   t.TypeAt(10, "\r");
   t.TypeAt(20, "\r");
-  InputLine(t.v(), {.maxLen = 10});
+  (void)InputLine(t.v(), {.maxLen = 10});
   const std::string& sent = t.link().Sent();
   EXPECT_EQ(sent.find("CHAT active"), sent.rfind("CHAT active"));
   EXPECT_FALSE(t.v().cs().localScreen);
@@ -401,7 +401,7 @@ TEST(ConsoleChat, AChatPastMidnightStillGivesItsMinutesBack) {
   t.KeyAt(301, "\x1b");  // 00:03:01
   t.TypeAt(310, "\r");
   t.TypeAt(320, "\r");
-  InputLine(t.v(), {.maxLen = 10});
+  (void)InputLine(t.v(), {.maxLen = 10});
   EXPECT_EQ(t.v().cs().timeAdjust, -5);
 }
 
@@ -409,7 +409,6 @@ TEST(ConsoleShell, TellsTheCallerRunsTheShellAndRepaints) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
   Display(t.v(), "Portfolio", {.fg = 11, .row = 4, .col = 3});
-  t.v().inputText = "12";
   t.v().cs().lastKeySecond = 1;
   t.TypeAt(200, "\r");
   bool ran = false;
@@ -421,7 +420,6 @@ TEST(ConsoleShell, TellsTheCallerRunsTheShellAndRepaints) {
   });
   EXPECT_TRUE(ran);
   EXPECT_EQ(t.v().cs().lastKeySecond, 14 * 3600 + 5 * 60 + 9 + 120);
-  EXPECT_EQ(t.v().inputText, "12");
   const std::string& sent = t.link().Sent();
   const size_t away = sent.find("Sysop has exited to DOS ...");
   const size_t back = sent.find("I'm back. Thanks for waiting!");
@@ -476,14 +474,14 @@ class ShellVariable {
   std::optional<std::string> old_;
 };
 
-TEST(ConsoleShell, RunAndWaitRunsOnTheTerminalAndGivesTheExitStatus) {
-  EXPECT_EQ(RunAndWait("true", -1), 0);
-  EXPECT_EQ(RunAndWait("false", -1), 1);
-  EXPECT_EQ(RunAndWait("/nonexistent/shell", -1), 127);
+TEST(ConsoleShell, RunOnTerminalRunsOnTheTerminalAndGivesTheExitStatus) {
+  EXPECT_EQ(platform::RunOnTerminal("true", -1), 0);
+  EXPECT_EQ(platform::RunOnTerminal("false", -1), 1);
+  EXPECT_EQ(platform::RunOnTerminal("/nonexistent/shell", -1), 127);
 
   testing::PtyPair pty = testing::OpenPtyPair();
   Script script("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo on-the-terminal\nexit 3\n");
-  EXPECT_EQ(RunAndWait(script.path(), pty.slave.get()), 3);
+  EXPECT_EQ(platform::RunOnTerminal(script.path(), pty.slave.get()), 3);
   EXPECT_NE(pty.Received().find("on-the-terminal"), std::string::npos);
 }
 

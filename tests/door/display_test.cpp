@@ -76,10 +76,9 @@ TEST(Markup, ExpandsPairsPrefixesAndLeavesLoneMarkers) {
   }
 }
 
-TEST(Markup, MarkupOffShowsMarkersInTheBaseColourOnce) {
+TEST(Markup, MarkupOffShowsMarkersInTheBaseColour) {
   TestVisit t({.remote = true});
-  t.v().markupOff = true;
-  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
+  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1, .markup = false});
   EXPECT_EQ(t.link().TakeSent(), E + "[1;1f" + E + "[1;37;40m@x@" + E + "[0m");
   Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
   EXPECT_NE(t.link().TakeSent().find("[1;36;40mx"), std::string::npos);

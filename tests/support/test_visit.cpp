@@ -5,6 +5,9 @@
 
 #include <chrono>
 
+#include "door/call_end.h"
+#include "door/call_start.h"
+
 namespace bourse::testing {
 
 platform::KeyText ScriptedKeyboard::ReadKey() {
@@ -60,6 +63,7 @@ TestVisit::TestVisit(const TestVisitOptions& options) {
   parts.screen = std::make_unique<platform::LocalScreen>();
   parts.args = options.args;
   visit_ = std::make_unique<door::Visit>(std::move(parts));
+  door::InstallFrameworkHooks(*visit_);
   door::CallState& cs = visit_->cs();
   cs.localScreen = true;
   cs.ansi = cs.colour = true;
@@ -83,6 +87,12 @@ platform::SteadyTime TestVisit::After(double seconds) const {
 
 std::string TestVisit::Row(int row) const {
   return visit_->model().RowText(row);
+}
+
+door::VisitEnd TestVisit::RunToEnd(const std::function<void()>& body) {
+  const door::VisitEnd how = door::RunUntilEnd(*visit_, body);
+  door::FinishVisit(*visit_, how);
+  return how;
 }
 
 }  // namespace bourse::testing
