@@ -70,9 +70,7 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
-  if (command == "MAINT" || command == "UTILITY") {
-    return bourse::tools::RunToolOnConsole(command);
-  }
+  if (bourse::tools::IsToolMode(command)) return bourse::tools::RunToolOnConsole(command);
   bourse::door::Visit visit(RealParts(std::move(args)));
   return bourse::game::RunVisit(visit);
 }

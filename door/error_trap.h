@@ -15,8 +15,6 @@ namespace bourse::door {
 
 inline constexpr const char* kErrorLog = "LINTEL.ERR";
 
-// The message of an error code ("Undefined error" for codes the table lacks).
-std::string ErrorMessage(int code);
 // Draws text in 8 x 8 letters of fill characters on the sysop's screen.
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
              uint8_t attribute);

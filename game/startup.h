@@ -3,12 +3,12 @@
 #pragma once
 
 #include "door/visit.h"
+#include "game/data/top_ten_file.h"
 
 namespace bourse::game {
 
 inline constexpr const char* kProductName = "Bourselot!";
 inline constexpr const char* kVersionText = " v3.00";
-inline constexpr const char* kBaseName = "BOURSE";
 inline constexpr int kKeyboardTimeout = 240;
 
 // Runs the visit from call start to the end of the play. It returns when the

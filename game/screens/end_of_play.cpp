@@ -9,6 +9,7 @@
 #include "game/play.h"
 #include "game/score_saving.h"
 #include "game/scoring.h"
+#include "game/top_ten.h"
 
 namespace bourse::game {
 namespace {
@@ -62,7 +63,7 @@ ScreenId EndPlayScreen(Play& play) {
     bulletinName = SaveTheScore(play);
   }
   play.v.CheckCarrier();
-  door::ShowTopTen(play.v, "Y", bulletinName);
+  door::ShowTopTen(play.v, "Y", [&] { return ListedBulletin(play.v.cs().baseName, bulletinName); });
   door::ClrScr(play.v, 0);
   play.v.model().MoveCursor(20, 1);
   return ScreenId::Done;

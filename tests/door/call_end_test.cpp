@@ -82,7 +82,8 @@ TEST_F(CallEndTest, NoDropFileReadShowsTheWriteError) {
 TEST_F(CallEndTest, TheErrorTrapLogsItsLineAndEnds) {
   EXPECT_EQ(ErrorTrapLogLine(53, 0, "12-20-2026", "14:05:09"),
             "Lintel: ERROR #  53  in Line 0  ON 12-20-2026 AT 14:05:09");
-  EXPECT_EQ(ErrorMessage(99), "Undefined error");
+  EXPECT_EQ(platform::ErrorMessage(99), "Undefined error");
+  EXPECT_EQ(platform::ErrorMessage(platform::kDiskFull), "Disk Full");
   EXPECT_EQ(MakeAttribute(31, 4), 207);
   TestVisit t;
   EXPECT_EQ(t.RunToEnd([&] { ErrorTrap(t.v(), 99, 0); }), VisitEnd::Trapped);
