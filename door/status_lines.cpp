@@ -155,7 +155,7 @@ constexpr std::string_view kKeysLegend =
     "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
 
 const char* Mark(bool flag) {
-  return flag != 0 ? "Y" : "N";
+  return flag ? "Y" : "N";
 }
 
 void PaintLegend(Visit& v) {
