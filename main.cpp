@@ -1,12 +1,15 @@
 // The program: the whole command line chooses the weekly maintenance, the
-// setup utility, the help and version texts, or a visit.
+// setup utility, the node consoles' commands, the help and version texts, or
+// a visit.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "door/console_commands.h"
 #include "door/visit.h"
 #include "game/visit_runner.h"
 #include "platform/clock.h"
@@ -26,6 +29,8 @@ constexpr const char* kHelp =
     "                              (/N or /%IRQ% gives the serial interrupt line)\n"
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
+    "       bourse WATCH N         this terminal as node N's console (Ctrl-] detaches)\n"
+    "       bourse WHO             the nodes in play\n"
     "       bourse --help | --version\n"
     "Run it in the game directory, which holds sysop.cfg, players.dat, bxhighs.dat,\n"
     "bxhweek.dat and the screen files bx001.dat to bx010.dat.\n";
@@ -71,6 +76,9 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
   if (bourse::tools::IsToolMode(command)) return bourse::tools::RunToolOnConsole(command);
+  if (bourse::door::IsConsoleCommand(command)) {
+    return bourse::door::RunConsoleCommand(command, std::cout);
+  }
   bourse::door::Visit visit(RealParts(std::move(args)));
   return bourse::game::RunVisit(visit);
 }

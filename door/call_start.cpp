@@ -132,6 +132,7 @@ void StartCall(Visit& v) {
   cs.localOnly = cs.connectText == "LOCAL";
   ClrScr(v, 0);
   if (cs.localOnly) return;
+  OfferNodeConsole(v);
   if (cs.linkType != 0) {  // DOOR32.SYS: the descriptor the BBS left open is the line
     v.link().UseDescriptor(cs.linkHandle);
     if (cs.comPort == 0) cs.comPort = 1;

@@ -1,6 +1,6 @@
-// The sysop's console: the hot keys of the local keyboard (a table of key
-// code and handler), chat and shell, and saving and replaying the screen
-// around them.
+// The sysop's console: the hot keys of the local keyboard and a watcher's (a
+// table of key code and handler), chat and shell, saving and replaying the
+// screen around them, and the node's console offered to watchers.
 #include "door/console.h"
 
 #include <array>
@@ -85,9 +85,14 @@ void Chat(Visit& v) {
   SysopChat(v);
 }
 
-// The shell runs on the sysop's terminal, in its normal mode, and only there:
-// without a terminal of its own the door never starts one.
+// The shell runs on the terminal of the key that asked for it: a watcher's
+// (its client runs it there), or the sysop's own in its normal mode. Without
+// either the door never starts one.
 void Shell(Visit& v) {
+  if (NodeConsole* console = v.console(); console != nullptr && console->LastKeyFromWatcher()) {
+    SysopShell(v, [console] { console->RunShellAtWatcher(); });
+    return;
+  }
   platform::RawTerminal* terminal = v.terminal();
   if (terminal == nullptr) return;
   SysopShell(v, [&v, terminal] {
@@ -161,6 +166,18 @@ void TakeBack(Visit& v, const Interruption& saved) {
 }
 
 }  // namespace
+
+void OfferNodeConsole(Visit& v) {
+  const std::string arrived = ClockHoursMinutes(v);
+  v.OfferConsole(v.cs().nodeNumber, [&v, arrived] {
+    ComputeTimeFigures(v);
+    NodeFacts facts;
+    facts.caller = v.cs().userName;
+    facts.minutesLeft = v.cs().minutesLeft;
+    facts.arrived = arrived;
+    return facts;
+  });
+}
 
 bool DispatchHotKey(Visit& v, uint16_t keyCode) {
   for (const HotKey& k : kHotKeys) {

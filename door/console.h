@@ -1,6 +1,7 @@
-// The sysop's console: the hot keys of the local keyboard, chat and shell,
-// and saving and replaying the screen around them. The status lines it
-// updates live in door/status_lines.
+// The sysop's console: the hot keys of the local keyboard and a watcher's,
+// chat and shell, saving and replaying the screen around them, and the
+// node's console offered to watchers. The status lines it updates live in
+// door/status_lines.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@
 #include "platform/screen_model.h"
 
 namespace bourse::door {
+
+// Offers the node's console (door/node_console) for the rest of a visit
+// with a remote caller, telling whoever asks the caller, the minutes left
+// and the time of arrival. A visit whose node cannot be offered goes on.
+void OfferNodeConsole(Visit& v);
 
 // Runs the hot key of a local key code; false when the code is no hot key.
 // Call start installs it as the visit's hot keys.

@@ -48,6 +48,14 @@ void Visit::End(VisitEnd how) {
   throw VisitEnded(how);
 }
 
+bool Visit::OfferConsole(int node, FactsSource facts) {
+  if (console_) return true;
+  if (!parts_.waiter) return false;
+  console_ = NodeConsole::Offer(
+      node, {*parts_.keyboard, *parts_.screen, *parts_.waiter, *parts_.clock}, std::move(facts));
+  return console_ != nullptr;
+}
+
 void Visit::WaitUntil(platform::SteadyTime deadline) {
   screen().Present();
   if (parts_.waiter) parts_.waiter->WaitUntil(deadline);

@@ -1,6 +1,6 @@
 // The one object that owns a visit: CallState, the caller's line, the local
-// screen and keyboard, the clock, the carrier-lost rule and the sysop's hot
-// keys. Every framework routine takes it explicitly, so a test can build a
+// screen and keyboard, the clock, the carrier-lost rule, the sysop's hot
+// keys and the node's console. Every framework routine takes it explicitly, so a test can build a
 // visit in memory.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "door/call_state.h"
 #include "door/dropfiles/saved_values.h"
+#include "door/node_console.h"
 #include "door/visit_end.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -53,7 +54,8 @@ class Visit {
   platform::Clock& clock() { return *parts_.clock; }
   const platform::Clock& clock() const { return *parts_.clock; }
   platform::Link& link() { return *parts_.link; }
-  platform::Keyboard& keyboard() { return *parts_.keyboard; }
+  // The sysop's keys: the local keyboard's, and a watcher's when the node's console is offered.
+  platform::Keyboard& keyboard() { return console_ ? console_->keys() : *parts_.keyboard; }
   platform::Waiter& waiter() { return *parts_.waiter; }
   platform::LocalScreen& screen() { return *parts_.screen; }
   platform::ScreenModel& model() { return parts_.screen->model(); }
@@ -96,12 +98,19 @@ class Visit {
   // Shows what changed on the sysop's terminal, then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
 
+  // Offers the node's console on its socket for the rest of the visit; false
+  // when it cannot be offered (the visit goes on without).
+  bool OfferConsole(int node, FactsSource facts);
+  NodeConsole* console() { return console_.get(); }
+
  private:
   VisitParts parts_;
   CallState cs_;
   DropFileSaved saved_;
   std::string commandText_;
   HotKeyHandler hotKeys_ = nullptr;
+  // After the parts, so it goes first while the screen and the waiter it uses are still there.
+  std::unique_ptr<NodeConsole> console_;
 };
 
 // The command text of a list of arguments.

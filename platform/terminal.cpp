@@ -240,6 +240,11 @@ void Renderer::AppendChangedCells(const ScreenModel& model, bool all, std::strin
 }
 
 void Renderer::Draw(const ScreenModel& model, int bells) {
+  const std::string out = Render(model, bells);
+  if (!out.empty() && !WriteAll(fd_, out)) valid_ = false;  // repaint once it works again
+}
+
+std::string Renderer::Render(const ScreenModel& model, int bells) {
   std::string out;
   const bool all = !valid_;
   if (all || model.Generation() != drawnGeneration_) {
@@ -271,7 +276,7 @@ void Renderer::Draw(const ScreenModel& model, int bells) {
   }
   constexpr int kMaxBells = 3;
   if (bells > 0) out.append(bells < kMaxBells ? bells : kMaxBells, '\a');
-  if (!out.empty() && !WriteAll(fd_, out)) valid_ = false;  // repaint once it works again
+  return out;
 }
 
 // ---- Locale

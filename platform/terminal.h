@@ -45,6 +45,8 @@ class Renderer {
   Renderer(int fd, bool utf8);
   // Draws what changed, then rings the bell for bells (at most a few times).
   void Draw(const ScreenModel& model, int bells = 0);
+  // The bytes that Draw would write, taken as written (fd is not used).
+  std::string Render(const ScreenModel& model, int bells = 0);
   // Forgets what the terminal shows, so the next Draw repaints everything.
   void Invalidate();
 

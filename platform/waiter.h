@@ -14,6 +14,10 @@ class Waiter {
   // Returns when a watched descriptor is readable (or hung up), when a
   // signal handler woke the waiters, or at the deadline, whichever comes first.
   virtual void WaitUntil(SteadyTime deadline) = 0;
+  // Adds a descriptor to those a wait ends for, and takes it out again
+  // (waiters that watch no descriptors ignore them).
+  virtual void Watch(int /*fd*/) {}
+  virtual void Unwatch(int /*fd*/) {}
 };
 
 // A pipe that signal handlers write one byte into to end a wait. Owns both
@@ -41,8 +45,8 @@ class WakePipe {
 class PollWaiter final : public Waiter {
  public:
   explicit PollWaiter(const Clock& clock) : clock_(clock) {}
-  void Watch(int fd);
-  void Unwatch(int fd);
+  void Watch(int fd) override;
+  void Unwatch(int fd) override;
   void WaitUntil(SteadyTime deadline) override;
 
  private:
