@@ -126,18 +126,21 @@ std::string NodeConsole::NowText() const {
 }
 
 void NodeConsole::Pump() {
+  bool arrivals = false;
   for (const platform::Readiness& ready : events_.ReadyNow()) {
     if (ready.fd == listener_.fd()) {
-      AcceptAll();
+      arrivals = true;  // greeted after the others, with the facts as they are then
     } else if (watcher_ && ready.fd == watcher_->peer.fd.get()) {
       ServeWatcher(ready);
     } else {
       auto it = std::find_if(newcomers_.begin(), newcomers_.end(),
                              [&](const Peer& p) { return p.fd.get() == ready.fd; });
-      if (it != newcomers_.end())
+      if (it != newcomers_.end()) {
         ServeNewcomer(static_cast<size_t>(it - newcomers_.begin()), ready);
+      }
     }
   }
+  if (arrivals) AcceptAll();
 }
 
 void NodeConsole::AcceptAll() {

@@ -143,6 +143,10 @@ Door::~Door() {
   }
 }
 
+void Door::Signal(int sig) {
+  if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
 int Door::WaitForExit(std::chrono::milliseconds limit) {
   if (exited_) return -1;
   pollfd p{pidfd_.get(), POLLIN, 0};

@@ -71,6 +71,9 @@ class Door {
   int WaitForExit(std::chrono::milliseconds limit);
   // Readable once the program has ended.
   int ExitFd() const { return pidfd_.get(); }
+  pid_t pid() const { return pid_; }
+  // Sends the program a signal while it runs.
+  void Signal(int sig);
 
  private:
   pid_t pid_ = -1;
@@ -118,6 +121,11 @@ class SysopTerminal {
   // code, or -1 when it still runs after `limit`.
   int WaitForExit(Door& door, std::chrono::milliseconds limit = kScreenWait);
   bool Send(const std::string& keys) { return SendBytes(master_.get(), keys); }
+  // Closes the terminal under the program (a caller's line hangs up).
+  void HangUp() {
+    master_.Reset();
+    closed_ = true;
+  }
 
   const platform::ScreenModel& screen() const { return screen_; }
   // A row's 80 characters as CP437 bytes.
