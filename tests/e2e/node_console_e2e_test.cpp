@@ -212,6 +212,15 @@ TEST(NodeConsole, ASocketLeftByAVisitThatDiedIsNoNodeInPlayAndTheNextVisitTakesI
   Watcher w(dir);
   EXPECT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
   EXPECT_NE(Who(dir).find("   3  JOHN SMITH"), std::string::npos);
+  // The end of the visit ends the watcher, its terminal given back as it was.
+  next.caller.HangUp();
+  EXPECT_EQ(next.door->WaitForExit(kScreenWait), 0);
+  EXPECT_EQ(w.terminal.WaitForExit(w.door), 0);
+  EXPECT_NE(w.terminal.received().find("The visit on node 3 has ended.\r\n"), std::string::npos)
+      << w.terminal.received();
+  const SysopTerminal untouched;
+  EXPECT_TRUE(SameTerminalMode(untouched.Mode(), w.terminal.Mode()));
+  EXPECT_FALSE(fs::exists(dir.path() / "nodes/3.sock"));
 }
 
 }  // namespace
