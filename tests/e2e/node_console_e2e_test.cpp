@@ -51,13 +51,13 @@ class CallerVisit {
 // `bourse WATCH 3` on a terminal of its own.
 class Watcher {
  public:
-  explicit Watcher(const GameDir& dir)
-      : door(dir, {.args = {"WATCH", "3"},
-                   .env = SysopEnvironment("7"),
-                   .controllingTerminal = terminal.slave()}) {}
+  explicit Watcher(const GameDir& dir, const std::vector<std::string>& env = SysopEnvironment("7"))
+      : door(dir, {.args = {"WATCH", "3"}, .env = env, .controllingTerminal = terminal.slave()}) {}
   SysopTerminal terminal;
   Door door;
 };
+
+const std::string kF5 = "\x1b[15~";
 
 // What `bourse WHO` prints in the game folder.
 std::string Who(const GameDir& dir) {
@@ -191,6 +191,36 @@ TEST(NodeConsole, OneWatcherAtATimeAndOneKilledOrClosedCostsTheVisitNothing) {
   third.terminal.HangUp();
   EXPECT_NE(third.door.WaitForExit(kScreenWait), -1);
   EXPECT_NE(Who(visit.dir).find("  no"), std::string::npos);
+}
+
+TEST(NodeConsole, TheShellKeyOfAWatcherRunsTheShellInTheWatchersTerminal) {
+  GameDir dir;
+  CallerVisit visit(dir);
+  // The watcher's shell tells where it ran and ends at once.
+  const fs::path shell = dir.path() / "shell.sh";
+  WriteFile(shell, "#!/bin/sh\ntty > \"" + (dir.path() / "shell-ran").string() + "\"\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  std::vector<std::string> env = SysopEnvironment("7");
+  env.push_back("SHELL=" + shell.string());
+  Watcher w(dir, env);
+  ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+
+  ASSERT_TRUE(w.terminal.Send(kF5));
+  EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
+    return ScreenHolds(s, "Sysop has exited to DOS ...");
+  })) << visit.caller.Dump();
+  ASSERT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
+    return ScreenHolds(s, "I'm back. Thanks for waiting!");
+  })) << visit.caller.Dump();
+  EXPECT_TRUE(ReadFile(dir.path() / "shell-ran").starts_with("/dev/pts/"))
+      << "the shell ran on the watcher's terminal";
+  EXPECT_TRUE(w.terminal.Shows(23, 0, "Press <ENTER> to Continue"));
+  ASSERT_TRUE(w.terminal.Send("\r"));  // the door's prompt after the shell, from the watcher
+  EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
+    return !ScreenHolds(s, "I'm back") && ScreenHolds(s, "Visits left today");
+  })) << "the title screen given back\n"
+      << visit.caller.Dump();
+  EXPECT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH")) << "still watching";
 }
 
 TEST(NodeConsole, ASocketLeftByAVisitThatDiedIsNoNodeInPlayAndTheNextVisitTakesItOver) {
