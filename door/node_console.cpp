@@ -53,18 +53,27 @@ NodeConsole::NodeConsole(int node, ConsoleParts parts, FactsSource facts,
 NodeConsole::~NodeConsole() {
   parts_.waiter.Unwatch(events_.fd());
   parts_.screen.SetMirror(nullptr);
-  if (!watcher_ || !Queue(watcher_->peer, EncodeFrame(FrameKind::Ended, ""))) return;
-  Peer& peer = watcher_->peer;
+  if (!watcher_) return;
+  // The last screen first (whole, when drawings were skipped), then the end.
   const auto end = std::chrono::steady_clock::now() + kLastScreenWait;
+  if (!FlushBefore(watcher_->peer, end)) return;
+  if (watcher_->behind) Show(parts_.screen.model(), 0);
+  if (watcher_ && Queue(watcher_->peer, EncodeFrame(FrameKind::Ended, ""))) {
+    FlushBefore(watcher_->peer, end);
+  }
+}
+
+bool NodeConsole::FlushBefore(Peer& peer, std::chrono::steady_clock::time_point end) {
   while (!peer.out.empty()) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
+    if (left.count() <= 0) return false;
     pollfd p{peer.fd.get(), POLLOUT, 0};
     const int r =
         platform::RetryOnInterrupt([&] { return poll(&p, 1, static_cast<int>(left.count())); });
-    if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) || !Flush(peer)) return;
+    if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) || !Flush(peer)) return false;
   }
+  return true;
 }
 
 // ---- The sysop's keys

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,8 @@ class NodeConsole final : public platform::ScreenMirror {
   // when the peer is gone.
   bool Flush(Peer& peer);
   bool Queue(Peer& peer, const std::string& bytes);
+  // Waits for the socket to take the whole queue until `end`; false when it did not.
+  bool FlushBefore(Peer& peer, std::chrono::steady_clock::time_point end);
   void ServeNewcomer(size_t index, const platform::Readiness& ready);
   void Promote(size_t index, const std::string& request);
   void ServeWatcher(const platform::Readiness& ready);
