@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 // How long the door may take to greet and to answer.
 constexpr auto kAnswerWait = 5s;
 constexpr size_t kKeyRead = kMaxClientPayload;
+constexpr int kChunksAtATime = 16;
 
 // The title stack (push, pop) and the title itself, which terminals that
 // know none of them ignore.
@@ -133,12 +134,14 @@ class Relay {
   // The door's frames; an ending when the visit is over.
   std::optional<Ending> FromDoor(short revents) {
     if (revents == 0) return std::nullopt;
-    for (;;) {
+    // A bounded share at a time, so the keys (the detach key too) always get their turn.
+    for (int chunk = 0; chunk < kChunksAtATime; ++chunk) {
       const ConsoleLink::Intake intake = link_.ReadChunk();
       if (std::optional<Ending> end = TakeFrames()) return end;
       if (intake == ConsoleLink::Intake::Gone) return Ending::VisitEnded;
       if (intake == ConsoleLink::Intake::Empty) return std::nullopt;
     }
+    return std::nullopt;
   }
 
   std::optional<Ending> TakeFrames() {
