@@ -78,11 +78,12 @@ void FinishVisit(Visit& v, VisitEnd how) {
       TellSysopCarrierLost(v);
       EndCall(v, "N");
       return;
+    case VisitEnd::HungUp:
     case VisitEnd::RefusedSystem:
       EndCall(v, "N");
       return;
     case VisitEnd::Trapped:
-    case VisitEnd::Stopped:
+    case VisitEnd::NotStarted:
       return;
   }
 }

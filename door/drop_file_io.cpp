@@ -30,7 +30,7 @@ namespace {
   LocalBell(v);
   v.screen().Write("\r\nError reading PCBOARD.SYS\r\n");
   WaitSecondsOrKey(v, 4);
-  v.End(VisitEnd::Stopped);
+  v.End(VisitEnd::NotStarted);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void ReadDropFileForVisit(Visit& v, DropKind kind, const std::vector<std::string
   try {
     dropfiles::ReadDropFile(kind, cfgLines, v.Now(), v.cs(), v.saved());
   } catch (const dropfiles::SilentEnd&) {
-    v.End(VisitEnd::Stopped);
+    v.End(VisitEnd::NotStarted);
   } catch (const dropfiles::PcboardSysTooShort&) {
     PcboardSysUnreadable(v);
   } catch (const platform::Failure& f) {

@@ -27,6 +27,10 @@ void AppendToErrorLog(const std::string& line) {
 
 }  // namespace
 
+void LogFailureDetail(const platform::Failure& failure) {
+  AppendToErrorLog(std::string("Lintel: ") + failure.what());
+}
+
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
              uint8_t attribute) {
   const uint8_t fillChar = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);

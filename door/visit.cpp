@@ -1,6 +1,8 @@
 // The visit object: owns the parts a visit runs on and the visit-wide state.
 #include "door/visit.h"
 
+#include <signal.h>
+
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -33,7 +35,14 @@ std::string Visit::DateText() const {
 }
 
 void Visit::CheckCarrier() {
-  if (carrierArmed && carrierHold == 0 && link().CarrierLostPending()) LoseCarrier();
+  if (keyboard().Gone()) LoseSysopTerminal();
+  if (carrierHold > 0) return;
+  if (const int sig = parts_.stopSignal ? parts_.stopSignal() : 0) {
+    // The board's hang-up of a remote caller is the carrier lost.
+    if (sig == SIGHUP && carrierArmed) LoseCarrier();
+    End(VisitEnd::HungUp);
+  }
+  if (carrierArmed && link().CarrierLostPending()) LoseCarrier();
 }
 
 void Visit::LoseCarrier() {
@@ -46,6 +55,49 @@ void Visit::LoseCarrier() {
 
 void Visit::End(VisitEnd how) {
   throw VisitEnded(how);
+}
+
+void Visit::OpenSysopTerminal() {
+  if (terminalChosen_) return;
+  terminalChosen_ = true;
+  if (!parts_.openSysopTerminal) return;
+  std::optional<SysopTerminalParts> opened = parts_.openSysopTerminal();
+  if (!opened) return;
+  const int fd = opened->terminal.fd();
+  terminal_.emplace(std::move(opened->terminal));
+  terminalUtf8_ = opened->utf8;
+  parts_.keyboard = std::move(opened->keyboard);
+  parts_.screen->AttachRenderer(std::move(opened->renderer));
+  waiter().Watch(fd);
+}
+
+void Visit::DoWithoutSysopTerminal() {
+  terminalChosen_ = true;
+}
+
+void Visit::OpenSysopTerminalForErrors() {
+  if (terminalChosen_) return;
+  if (platform::CallerOnStandardIo(parts_.lineSettings)) {
+    DoWithoutSysopTerminal();
+  } else {
+    OpenSysopTerminal();
+  }
+}
+
+void Visit::LoseSysopTerminal() {
+  if (!terminal_) return;
+  waiter().Unwatch(terminal_->fd());
+  parts_.screen->DetachRenderer();
+  parts_.keyboard = std::make_unique<platform::NoKeyboard>();
+  terminal_.reset();
+  if (cs_.localOnly) End(VisitEnd::HungUp);
+}
+
+void Visit::CloseSysopTerminal() {
+  if (!terminal_) return;
+  const int fd = terminal_->fd();
+  terminal_.reset();
+  platform::WritePlainLines(fd, sysopNote_, terminalUtf8_);
 }
 
 void Visit::WaitUntil(platform::SteadyTime deadline) {

@@ -55,16 +55,8 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   return list.bulletinName;
 }
 
-void LogFailureDetail(const platform::Failure& failure) {
-  try {
-    platform::AppendFile(door::kErrorLog, std::string("Lintel: ") + failure.what() + "\r\n");
-  } catch (const platform::Failure&) {
-    // A log that cannot be written is left as it is.
-  }
-}
-
 void StopOnFileFailure(door::Visit& v, const platform::Failure& failure) {
-  LogFailureDetail(failure);
+  door::LogFailureDetail(failure);
   door::ErrorTrap(v, failure);
 }
 

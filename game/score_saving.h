@@ -57,7 +57,4 @@ std::string SaveFinalScore(const ScoreToSave& save);
 // own line in LINTEL.ERR, the end of the program).
 [[noreturn]] void StopOnFileFailure(door::Visit& v, const platform::Failure& failure);
 
-// Appends the failure's own description (file, line, field) to LINTEL.ERR.
-void LogFailureDetail(const platform::Failure& failure);
-
 }  // namespace bourse::game

@@ -38,7 +38,7 @@ Next LoadGameFiles(Play& play) {
     return Next::Play;
   } catch (const platform::Failure& f) {
     door::ReportFailure(play.v, f.code(), f.line(), f.what());
-    LogFailureDetail(f);
+    door::LogFailureDetail(f);
     return Next::BackToBoard;
   }
 }

@@ -22,6 +22,10 @@ class LocalScreen {
   void Present();
   bool HasTerminal() const { return renderer_ != nullptr; }
   Renderer* renderer() { return renderer_.get(); }
+  // Shows the screen on a terminal from now on (the next Present draws it
+  // all), or on none.
+  void AttachRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+  void DetachRenderer() { renderer_.reset(); }
 
  private:
   ScreenModel model_;

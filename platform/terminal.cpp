@@ -294,4 +294,20 @@ bool LocaleIsUtf8() {
   return false;
 }
 
+void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8) {
+  std::string out;
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      const auto ch = static_cast<uint8_t>(c);
+      if (ch >= 128 && utf8) {
+        out += Cp437ToUtf8(ch);
+      } else {
+        out += ch < 32 || ch == 127 || ch >= 128 ? '?' : c;
+      }
+    }
+    out += "\r\n";
+  }
+  if (!out.empty()) WriteAll(fd, out);
+}
+
 }  // namespace bourse::platform

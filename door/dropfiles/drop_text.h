@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bourse::door::dropfiles {
 
@@ -32,5 +33,9 @@ bool IsYes(std::string_view text);
 std::string FirstWord(std::string_view text);
 // A text cut or blank-padded to exactly n bytes.
 std::string Fixed(std::string_view text, size_t n);
+
+// The lines of a text drop file up to its end-of-file mark: a ^Z (26) ends
+// the file where it stands, as DOS boards (and MBSE) end their files.
+std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines);
 
 }  // namespace bourse::door::dropfiles
