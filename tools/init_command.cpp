@@ -2,6 +2,7 @@
 #include "tools/init_command.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <memory>
@@ -67,18 +68,23 @@ const char* OutcomeWord(EntryOutcome outcome) {
   return "";
 }
 
+// Whether the layout made or copied anything.
+bool Changed(const GameDirectoryLayout& layout) {
+  bool changed = layout.directoryMade;
+  for (const LaidOutEntry& e : layout.entries) changed = changed || e.outcome != EntryOutcome::Kept;
+  return changed;
+}
+
 void PrintLayout(const std::string& dir, const GameDirectoryLayout& layout, std::ostream& out) {
   out << "Game directory " << Printable(dir) << (layout.directoryMade ? " (made)" : "") << ":\n";
-  bool changed = layout.directoryMade;
   bool kept = false;
   for (const LaidOutEntry& e : layout.entries) {
     out << "  " << OutcomeWord(e.outcome) << "  " << Printable(e.name);
     if (e.outcome == EntryOutcome::Kept) out << "  (already there)";
     out << '\n';
-    changed = changed || e.outcome != EntryOutcome::Kept;
     kept = kept || e.outcome == EntryOutcome::Kept;
   }
-  if (!changed) {
+  if (!Changed(layout)) {
     out << "Everything was there already: nothing was changed.\n";
   } else if (kept) {
     out << "What was there already is left as it was.\n";
@@ -104,7 +110,7 @@ void PrintNextSteps(const std::string& dir, const std::string& program, std::ost
 
 }  // namespace
 
-InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& search,
+InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& search, RunBy runBy,
                  std::ostream& out, std::ostream& err) {
   if (args.size() != 2 || args[0] != kInitWord || args[1].empty()) {
     err << kUsage;
@@ -127,6 +133,11 @@ InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& 
   }
   const std::string where = AbsolutePath(dir);
   PrintLayout(where, layout, out);
+  if (runBy == RunBy::Superuser && Changed(layout)) {
+    out << "What was made belongs to root: give the directory to the user that the board\n"
+        << "runs its doors as, since the game writes its files there:\n"
+        << "    chown -R USER " << ShellWord(where) << '\n';
+  }
   if (!layout.problems.empty()) {
     out.flush();
     for (const std::string& p : layout.problems) err << "bourse: " << Printable(p) << '\n';
@@ -138,7 +149,8 @@ InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& 
 }
 
 int RunInitOnConsole(const std::vector<std::string>& args) {
-  return static_cast<int>(RunInit(args, BuiltInSearch(), std::cout, std::cerr));
+  const RunBy runBy = ::geteuid() == 0 ? RunBy::Superuser : RunBy::User;
+  return static_cast<int>(RunInit(args, BuiltInSearch(), runBy, std::cout, std::cerr));
 }
 
 }  // namespace bourse::tools

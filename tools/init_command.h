@@ -18,9 +18,13 @@ enum class InitExit : int { Ready = 0, Failed = 1, Usage = 2 };
 // The word that asks for the command, first on the command line.
 inline constexpr const char* kInitWord = "--init";
 
+// Who runs the command: the superuser's new files belong to the superuser,
+// which the board's own user cannot write.
+enum class RunBy { User, Superuser };
+
 // Runs the command over its arguments (kInitWord and the directory); the
 // report and the next steps go to out, failures and the usage to err.
-InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& search,
+InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& search, RunBy runBy,
                  std::ostream& out, std::ostream& err);
 
 // The same with this program's own search on standard output and error;

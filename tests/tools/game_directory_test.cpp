@@ -259,10 +259,10 @@ struct InitRun {
 
 InitRun RunInitWith(const std::vector<std::string>& args,
                     const std::string& program = "/usr/bin/bourse",
-                    const std::string& shipped = kShipped) {
+                    const std::string& shipped = kShipped, RunBy runBy = RunBy::User) {
   std::ostringstream out, err;
   const ShippedFileSearch search{program, "", "", "", shipped};
-  const InitExit exit = RunInit(args, search, out, err);
+  const InitExit exit = RunInit(args, search, runBy, out, err);
   return {exit, out.str(), err.str()};
 }
 
@@ -290,6 +290,17 @@ TEST_F(GameDirectoryTest, InitSaysWhatItDidAndPrintsTheNextSteps) {
             std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("    5 0 * * * cd '"), std::string::npos);
+  EXPECT_EQ(first.out.find("chown"), std::string::npos);
+
+  // The superuser is told to give what was made to the board's user, when anything was.
+  const InitRun byRoot =
+      RunInitWith({"--init", root_ / "root"}, "/usr/bin/bourse", kShipped, RunBy::Superuser);
+  EXPECT_NE(byRoot.out.find("    chown -R USER " + (root_ / "root").string() + "\n"),
+            std::string::npos)
+      << byRoot.out;
+  const InitRun keptByRoot =
+      RunInitWith({"--init", dir}, "/usr/bin/bourse", kShipped, RunBy::Superuser);
+  EXPECT_EQ(keptByRoot.out.find("chown"), std::string::npos) << keptByRoot.out;
 }
 
 TEST_F(GameDirectoryTest, InitRefusesAMissingDirectoryAndReportsWhatStopsIt) {
