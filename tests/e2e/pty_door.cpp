@@ -69,9 +69,10 @@ std::string WithoutClock(std::string text) {
 
 // ---- GameDir
 
-GameDir::GameDir() {
+GameDir::GameDir(Contents contents) {
   char name[] = "/tmp/bourse-e2e-XXXXXX";
   dir_ = mkdtemp(name);
+  if (contents == Contents::Nothing) return;
   for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
     fs::copy_file(f.path(), dir_ / f.path().filename());
   }
@@ -108,7 +109,8 @@ void GameDir::UseDoorSys(const std::string& port) {
 
 Door::Door(const GameDir& dir, DoorStart start) {
   // Everything the child needs is built before the fork.
-  std::vector<std::string> argText = {BOURSE_BINARY};
+  const std::string program = start.program.empty() ? BOURSE_BINARY : start.program;
+  std::vector<std::string> argText = {program};
   argText.insert(argText.end(), start.args.begin(), start.args.end());
   std::vector<char*> argv, envp;
   for (auto& a : argText) argv.push_back(a.data());
@@ -130,7 +132,7 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(start.out >= 0 ? start.out : devnull, 1);
     dup2(devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
-    execve(BOURSE_BINARY, argv.data(), envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   pidfd_.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
