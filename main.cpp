@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/port_link.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/waiter.h"
 #include "tools/init_command.h"
@@ -33,26 +34,29 @@ constexpr const char* kHelp =
     "Run it in the game directory, which holds sysop.cfg, players.dat, bxhighs.dat,\n"
     "bxhweek.dat and the screen files bx001.dat to bx010.dat.\n";
 
+// The sysop's terminal on standard input and output, when they are one.
+std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
+    const bourse::platform::Clock& clock) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::nullopt;
+  std::optional<bourse::platform::RawTerminal> raw =
+      bourse::platform::RawTerminal::Open(STDIN_FILENO);
+  if (!raw) return std::nullopt;
+  const bool utf8 = bourse::platform::LocaleIsUtf8();
+  return bourse::door::SysopTerminalParts{
+      std::move(*raw),
+      std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
+      std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
+}
+
 bourse::door::VisitParts RealParts(std::vector<std::string> args) {
   bourse::door::VisitParts parts;
   auto clock = std::make_unique<bourse::platform::SystemClock>();
   auto waiter = std::make_unique<bourse::platform::PollWaiter>(*clock);
-  // A caller on standard I/O owns them: the sysop's screen then lives in memory only.
-  auto lines = bourse::platform::LineSettingsFromEnvironment();
-  const bool callerOnStdio = bourse::platform::CallerOnStandardIo(lines);
-  if (!callerOnStdio && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    if (auto terminal = bourse::platform::RawTerminal::Open(STDIN_FILENO)) {
-      parts.terminal.emplace(std::move(*terminal));
-    }
-  }
-  if (parts.terminal) {
-    parts.keyboard = std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, *clock);
-    waiter->Watch(STDIN_FILENO);
-    parts.screen = std::make_unique<bourse::platform::LocalScreen>(
-        std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO,
-                                                     bourse::platform::LocaleIsUtf8()));
-  }
-  parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, std::move(lines));
+  parts.lineSettings = bourse::platform::LineSettingsFromEnvironment();
+  // Opened by call start once it knows that the caller is not on standard I/O.
+  parts.openSysopTerminal = [&clock = *clock] { return OpenSysopTerminal(clock); };
+  parts.stopSignal = [] { return bourse::platform::StopSignals::Seen(); };
+  parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, parts.lineSettings);
   parts.clock = std::move(clock);
   parts.waiter = std::move(waiter);
   parts.args = std::move(args);
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
     return bourse::tools::RunInitOnConsole(args);
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
+  // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
+  bourse::platform::StopSignals stopSignals;
   if (bourse::tools::IsToolMode(command)) return bourse::tools::RunToolOnConsole(command);
   bourse::door::Visit visit(RealParts(std::move(args)));
   return bourse::game::RunVisit(visit);

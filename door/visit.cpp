@@ -68,7 +68,7 @@ void Visit::OpenSysopTerminal() {
   terminalUtf8_ = opened->utf8;
   parts_.keyboard = std::move(opened->keyboard);
   parts_.screen->AttachRenderer(std::move(opened->renderer));
-  waiter().Watch(fd);
+  if (parts_.waiter) parts_.waiter->Watch(fd);
 }
 
 void Visit::DoWithoutSysopTerminal() {
@@ -86,7 +86,7 @@ void Visit::OpenSysopTerminalForErrors() {
 
 void Visit::LoseSysopTerminal() {
   if (!terminal_) return;
-  waiter().Unwatch(terminal_->fd());
+  if (parts_.waiter) parts_.waiter->Unwatch(terminal_->fd());
   parts_.screen->DetachRenderer();
   parts_.keyboard = std::make_unique<platform::NoKeyboard>();
   terminal_.reset();

@@ -101,7 +101,8 @@ void PortLink::OpenPort(int port, int irq, int dataBits, int parity, int32_t spe
     line_->SetSendPatience(patience_);
     linePort_ = port;
   }
-  line_->OpenPort(port, irq, dataBits, parity, speed, flow);
+  // A chosen line opens whatever port the drop file names, COM0 included.
+  line_->OpenPort(port == 0 ? 1 : port, irq, dataBits, parity, speed, flow);
   Watch();
 }
 

@@ -20,6 +20,7 @@ void OnStopSignal(int sig) {
 }  // namespace
 
 StopSignals::StopSignals() {
+  gStopSignal = 0;
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);

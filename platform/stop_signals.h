@@ -19,7 +19,7 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // The first stop signal seen since the first StopSignals was made; 0 for
+  // The first stop signal seen since the last StopSignals was made; 0 for
   // none. The one piece of state a signal handler can reach, so it is static
   // (a lock-free atomic).
   static int Seen();

@@ -32,6 +32,8 @@ void VisitAndHangUp(GameDir& dir, Door& door, int callerIn, int callerOut,
   ASSERT_TRUE(ReadUntil(callerIn, kProbe, seen)) << seen;
   if (telnet) {
     EXPECT_EQ(seen.substr(0, kTelnetOpening.size()), kTelnetOpening);
+  } else {
+    EXPECT_EQ(seen.find('\xff'), std::string::npos) << "no telnet on this line";
   }
   Send(callerOut, kProbeAnswer);
   ASSERT_TRUE(ReadUntil(callerIn, "ENTER", seen)) << seen;
@@ -86,8 +88,9 @@ TEST(RemoteVisit, OnTheSocketADoor32SysNames) {
                                     "50\r\n60\r\n1\r\n3\r\n");
   Door door(dir, {.keep = {sv[1]}});
   close(sv[1]);
+  // The board has negotiated with its caller: the door sends no telnet of its own.
   VisitAndHangUp(
-      dir, door, sv[0], sv[0], [&] { close(sv[0]); }, true);
+      dir, door, sv[0], sv[0], [&] { close(sv[0]); }, false);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/stop_signals.h"
 #include "tests/platform/line_fixtures.h"
 
 namespace bourse::platform {
@@ -108,11 +109,13 @@ TEST_F(PortLinkOnSocket, AfterAHangUpTheWaiterNoLongerWakesForTheLine) {
   EXPECT_GE(TimedWait(100ms), 100ms);  // no spinning on the dead line
 }
 
-TEST_F(PortLinkOnSocket, TheHangUpSignalIsTheCarrierGoneAndEndsTheWait) {
+TEST_F(PortLinkOnSocket, AStopSignalIsTheCarrierGoneAndEndsTheWait) {
+  StopSignals stop;
   PortLink link(waiter_, settings_);
   link.OpenPort(2, 0, 8, 0, 0, 2);
   EXPECT_FALSE(link.CarrierLostPending());
   raise(SIGHUP);
+  EXPECT_EQ(StopSignals::Seen(), SIGHUP);
   EXPECT_TRUE(link.CarrierLostPending());
   EXPECT_LT(TimedWait(5000ms), 4s);
   link.SendText("unsent");
@@ -140,7 +143,7 @@ TEST_F(PortLinkOnSocket, PortZeroOpensNothing) {
 
 TEST_F(PortLinkOnSocket, AnInheritedDescriptorTakesThePlaceOfEveryPort) {
   PortLink link(waiter_, LineSettings{});
-  link.UseDescriptor(pair_.a.get());
+  link.UseLine({.kind = LineChoice::Kind::Descriptor, .fd = pair_.a.get()});
   link.OpenPort(1, 0, 8, 0, 0, 2);
   EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size()), kOpening);
 }
