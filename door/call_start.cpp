@@ -22,6 +22,7 @@ constexpr int kLowestOsVersion = 3;
 
 [[noreturn]] void RefuseOldSystem(Visit& v) {
   v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("This program requires the use of DOS 3.x and above!!");
   LocalBell(v);
   v.model().Clear();
   v.model().MoveCursor(1, 1);
@@ -38,11 +39,17 @@ constexpr int kLowestOsVersion = 3;
 
 [[noreturn]] void ConfigurationError(Visit& v) {
   v.OpenSysopTerminalForErrors();
+  constexpr const char* kLines[] = {
+      "Configuration error!  You must specify the path to one of the following:",
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
+  };
   LocalBell(v);
-  v.screen().Write(
-      "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
-      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
-      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
+  v.screen().Write(kCrLf);
+  for (const char* line : kLines) {
+    v.screen().Write(std::string(line) + kCrLf);
+    v.NoteForSysop(line);
+  }
   WaitSeconds(v, 3);
   v.End(VisitEnd::NotStarted);
 }

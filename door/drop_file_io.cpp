@@ -14,6 +14,8 @@ namespace {
 
 // The drop file is missing: the sysop sees it, the error trap logs it.
 [[noreturn]] void CannotReadDropFile(Visit& v, const platform::Failure& f) {
+  v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("Error reading System File!!");
   platform::ScreenModel& m = v.model();
   m.SetAttribute(0x07);
   m.Clear();
@@ -27,6 +29,8 @@ namespace {
 }
 
 [[noreturn]] void PcboardSysUnreadable(Visit& v) {
+  v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("Error reading PCBOARD.SYS");
   LocalBell(v);
   v.screen().Write("\r\nError reading PCBOARD.SYS\r\n");
   WaitSecondsOrKey(v, 4);

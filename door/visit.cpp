@@ -96,6 +96,10 @@ void Visit::LoseSysopTerminal() {
 void Visit::CloseSysopTerminal() {
   if (!terminal_) return;
   const int fd = terminal_->fd();
+  if (parts_.waiter) parts_.waiter->Unwatch(fd);
+  parts_.screen->Present();
+  parts_.screen->DetachRenderer();
+  parts_.keyboard = std::make_unique<platform::NoKeyboard>();
   terminal_.reset();
   platform::WritePlainLines(fd, sysopNote_, terminalUtf8_);
 }
