@@ -19,6 +19,15 @@ std::string FreshList(const std::string& bulletinName) {
   return list;
 }
 
+// sysop.cfg with its first two lines, the colour and the plain bulletin's
+// copy paths, replaced.
+void UseBulletinPaths(const GameDir& dir, const std::string& colour, const std::string& plain) {
+  std::string cfg = ReadFile(dir.path() / "sysop.cfg");
+  const size_t second = cfg.find("\r\n") + 2;
+  cfg = colour + "\r\n" + plain + cfg.substr(cfg.find("\r\n", second));
+  WriteFile(dir.path() / "sysop.cfg", cfg);
+}
+
 void ExpectACleanEnd(LocalSysop& sysop, int code) {
   EXPECT_EQ(code, 0) << sysop.Seen();
   EXPECT_NE(sysop.Seen().find("Returning you to DOS"), std::string::npos) << sysop.Seen();
@@ -49,6 +58,21 @@ TEST(BulletinNames, APathWithSlashesGetsItsColourBulletinBesideThePlainOne) {
     EXPECT_EQ(ReadFile(dir.path() / "bulletins/BOURSEG.BLT"), ReadFile(dir.path() / c.colour));
     EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
   }
+}
+
+TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
+  GameDir dir;
+  fs::create_directory(dir.path() / "bulletins");
+  UseBulletinPaths(dir, "nofolder/BOURSEG.BLT", "bulletins");
+  LocalSysop sysop(dir);
+  ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  EXPECT_EQ(ReadFile(dir.path() / "LINTEL.ERR"),
+            "Lintel: Cannot copy BOURSE.BLT to bulletins: Is a directory\r\n"
+            "Lintel: Cannot copy BOURSEG.BLT to nofolder/BOURSEG.BLT: No such file or "
+            "directory\r\n");
+  EXPECT_NE(ReadFile(dir.path() / "players.dat").find("\"SysOp\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path() / "BOURSEG.BLT"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
 }
 
 }  // namespace
