@@ -84,14 +84,17 @@ size_t CollectNumber(std::string_view text, std::string& out, bool* sawDigit) {
 
 }  // namespace
 
-double NumericValue(std::string_view text) {
+double NumericValueOrInfinity(std::string_view text) {
   std::string buf;
   bool sawDigit = false;
   CollectNumber(text, buf, &sawDigit);
   if (!sawDigit) return 0.0;
-  double v = std::strtod(buf.c_str(), nullptr);
-  if (!std::isfinite(v)) return 0.0;
-  return v;
+  return std::strtod(buf.c_str(), nullptr);
+}
+
+double NumericValue(std::string_view text) {
+  const double v = NumericValueOrInfinity(text);
+  return std::isfinite(v) ? v : 0.0;
 }
 
 bool IsNumber(std::string_view text) {

@@ -18,6 +18,9 @@ std::string Capitals(std::string_view text);
 // optional point and fraction, an optional exponent), blanks ignored; reading
 // stops at the first other character; 0 when the text does not start with a number.
 double NumericValue(std::string_view text);
+// The same reading, except that a number past what a double holds (1e999)
+// is an infinity of its sign, where NumericValue gives 0.
+double NumericValueOrInfinity(std::string_view text);
 // Whether the text, blanks aside, is one whole number and nothing else.
 bool IsNumber(std::string_view text);
 // Rounds to the nearest integer, an exact half to the even neighbour.
