@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "platform/text.h"
+
 namespace bourse::platform {
 
 namespace {
@@ -28,6 +30,9 @@ constexpr ErrnoCode kErrnoCodes[] = {
 };
 
 }  // namespace
+
+Failure::Failure(int code, std::string_view what, int sysErrno, int line)
+    : std::runtime_error(EscapedControls(what)), code_(code), errno_(sysErrno), line_(line) {}
 
 int ErrorCodeForErrno(int err) {
   for (const auto& e : kErrnoCodes) {

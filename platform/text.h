@@ -28,6 +28,10 @@ int64_t RoundHalfEven(double value);
 // Rounded numeric value stored into a 16- or 32-bit field (saturated at the field's range).
 int16_t ToInt16(double value);
 int32_t ToInt32(double value);
+// The text with each control byte (below 32, and 127) written as \xNN in
+// capital hex digits, so that it can be shown and logged whole; every other
+// byte, CP437 letters above 127 among them, stays.
+std::string EscapedControls(std::string_view text);
 bool EndsWith(std::string_view text, std::string_view end);
 bool Contains(std::string_view text, std::string_view part);
 

@@ -56,4 +56,13 @@ TEST(DamagedFiles, ANumberPastADoublesRangeStopsTheVisitAtItsField) {
   for (const Damage& d : cases) ExpectTheVisitStops(d);
 }
 
+// A field's bytes, a NUL and an escape sequence among them, are shown
+// escaped in the message: never cut at the NUL, never sent raw.
+TEST(DamagedFiles, AFieldWithControlBytesIsShownEscaped) {
+  const std::string field = std::string("50\0 junk\x1b[2J\x7f", 13);
+  ExpectTheVisitStops({"players.dat", "\"SysOp\",\"12-19-2026\"," + field + ",1\r\n",
+                       "Type Mismatch",
+                       "players.dat line 1, cash: \"50\\x00 junk\\x1B[2J\\x7F\" is not a number"});
+}
+
 }  // namespace
