@@ -51,4 +51,12 @@ std::string Fixed(std::string_view text, size_t n) {
   return out;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return out;
+}
+
 }  // namespace bourse::door::dropfiles
