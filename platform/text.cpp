@@ -129,16 +129,20 @@ int32_t ToInt32(double value) {
   return static_cast<int32_t>(v);
 }
 
+bool IsControlByte(char c) {
+  return static_cast<unsigned char>(c) < 32 || c == 127;
+}
+
 std::string EscapedControls(std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) {
+    if (!IsControlByte(c)) {
       out += c;
       continue;
     }
+    const auto b = static_cast<unsigned char>(c);
     out += "\\x";
     out += kHex[b >> 4];
     out += kHex[b & 15];

@@ -1,5 +1,5 @@
 // The text conventions shared by every layer: trimming, capitals, the
-// numeric value of a text and rounding to the even neighbour.
+// numeric value of a text, rounding to the even neighbour, and control bytes.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,10 @@ int64_t RoundHalfEven(double value);
 // Rounded numeric value stored into a 16- or 32-bit field (saturated at the field's range).
 int16_t ToInt16(double value);
 int32_t ToInt32(double value);
-// The text with each control byte (below 32, and 127) written as \xNN in
+// A byte below 32, or 127: one that moves a cursor, rings, ends a line or
+// starts a sequence rather than showing a letter.
+bool IsControlByte(char c);
+// The text with each control byte written as \xNN in
 // capital hex digits, so that it can be shown and logged whole; every other
 // byte, CP437 letters above 127 among them, stays.
 std::string EscapedControls(std::string_view text);

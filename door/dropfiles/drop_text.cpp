@@ -54,7 +54,7 @@ std::string Fixed(std::string_view text, size_t n) {
 std::string ShownText(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (platform::IsControlByte(c)) c = '?';
   }
   return out;
 }
