@@ -65,6 +65,7 @@ bool LocalSysop::Await(const std::string& text) {
       [&](const platform::ScreenModel& s) { return s.CursorVisible() && ScreenHolds(s, text); });
 }
 
+// The local keyboard keeps the keys typed ahead for the prompt to take.
 void LocalSysop::Settle() {}
 
 // ---- RemoteCaller
@@ -97,10 +98,9 @@ bool RemoteCaller::ReadSome(std::chrono::milliseconds limit) {
   while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
   received_.append(buf, static_cast<size_t>(n));
-  for (size_t at = received_.find(kProbe); at != std::string::npos;
-       at = received_.find(kProbe, at + 1)) {
-    if (at < probes_) continue;
-    probes_ = at + 1;
+  for (size_t at = received_.find(kProbe, probes_); at != std::string::npos;
+       at = received_.find(kProbe, probes_)) {
+    probes_ = at + kProbe.size();
     if (!SendBytes(toDoor_.get(), kProbeAnswer)) return false;
   }
   return true;
@@ -131,6 +131,7 @@ bool RemoteCaller::Type(const std::string& keys) {
 }
 
 int RemoteCaller::WaitForExit() {
+  if (!door_) return -1;
   const auto end = std::chrono::steady_clock::now() + kScreenWait;
   while (std::chrono::steady_clock::now() < end) {
     const int code = door_->WaitForExit(0ms);

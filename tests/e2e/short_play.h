@@ -80,7 +80,7 @@ class RemoteCaller final : public PlaySide {
   std::unique_ptr<Door> door_;
   std::string received_;
   size_t found_ = 0;   // where the next Await starts looking
-  size_t probes_ = 0;  // probes answered
+  size_t probes_ = 0;  // where the first probe not yet answered may start
 };
 
 }  // namespace bourse::e2e
