@@ -1,6 +1,7 @@
 // The player-entry and end-of-play saves under the game directory's lock.
 #include "game/score_saving.h"
 
+#include <cstring>
 #include <vector>
 
 #include "door/error_trap.h"
@@ -12,12 +13,16 @@
 namespace bourse::game {
 namespace {
 
+// A bulletin path the sysop has not set up is no reason to stop the visit,
+// but LINTEL.ERR says which copy failed and why.
 void CopyBulletin(const std::string& from, const std::string& to) {
   if (to.empty()) return;
   try {
     platform::CopyFile(from, to);
-  } catch (const platform::Failure&) {
-    // A bulletin path the sysop has not set up is no reason to stop the visit.
+  } catch (const platform::Failure& f) {
+    const std::string reason = f.sysErrno() != 0 ? std::strerror(f.sysErrno()) : f.what();
+    LogFailureDetail(
+        platform::Failure(f.code(), "Cannot copy " + from + " to " + to + ": " + reason));
   }
 }
 

@@ -51,4 +51,12 @@ std::string Fixed(std::string_view text, size_t n) {
   return out;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (platform::IsControlByte(c)) c = '?';
+  }
+  return out;
+}
+
 }  // namespace bourse::door::dropfiles
