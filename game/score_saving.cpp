@@ -6,6 +6,7 @@
 #include "door/error_trap.h"
 #include "door/name_case.h"
 #include "game/scoring.h"
+#include "game/standings_page.h"
 #include "game/top_ten.h"
 #include "platform/files.h"
 
@@ -50,8 +51,10 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   TopTenList list = LoadTopTen(in.baseName);
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
   WriteTopTen(TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
+  const std::string page = WriteStandingsPage(list, high, in.productName, in.today, in.time);
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
+  CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
   return list.bulletinName;
 }
 
