@@ -10,7 +10,7 @@ namespace {
 
 using ScreenRoutine = ScreenId (*)(Play&);
 
-constexpr std::array<std::pair<ScreenId, ScreenRoutine>, 13> kScreens = {{
+constexpr std::array<std::pair<ScreenId, ScreenRoutine>, 15> kScreens = {{
     {ScreenId::StockReport, StockReportScreen},
     {ScreenId::Portfolio, PortfolioScreen},
     {ScreenId::Help, HelpScreen},
@@ -23,6 +23,8 @@ constexpr std::array<std::pair<ScreenId, ScreenRoutine>, 13> kScreens = {{
     {ScreenId::MarketDay, MarketDayScreen},
     {ScreenId::News, NewsScreen},
     {ScreenId::Bankrupt, BankruptScreen},
+    {ScreenId::Charts, ChartsScreen},
+    {ScreenId::StockChart, StockChartScreen},
     {ScreenId::EndPlay, EndPlayScreen},
 }};
 

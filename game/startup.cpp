@@ -133,6 +133,7 @@ void PlayerEntry(Play& play) {
   door::ClrScr(v, 0);
   play.state.playsLeft = entry.playsLeft;
   SetUpMarket(play.config, entry.visitCash, play.stocks, play.state);
+  play.history.Start(play.stocks);
 }
 
 }  // namespace
