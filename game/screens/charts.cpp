@@ -5,6 +5,7 @@
 
 #include "door/display.h"
 #include "door/input.h"
+#include "door/markup.h"
 #include "door/screen_files.h"
 #include "game/play.h"
 #include "game/price_chart.h"
@@ -15,9 +16,9 @@ namespace bourse::game {
 namespace {
 
 constexpr int kPromptRow = 23;
-// A run of blanks on black longer than this is cheaper to skip over with
-// the next run's own cursor position than to send.
-constexpr int kLongestBlankGap = 12;
+// A run of blanks on black longer than this costs less as a cursor
+// position than as blanks.
+constexpr int kLongestBlankGap = 7;
 
 ChartsView ViewOf(const Play& play) {
   ChartsView view;
@@ -35,58 +36,58 @@ bool BlankOnBlack(const platform::Cell& cell) {
   return cell.ch == ' ' && (cell.attr & 0x70) == 0;
 }
 
-// One run of a row: cells from `col` that share a colour, blanks taking the
-// colour of the cells around them when their background is the same.
-struct Run {
-  int col;
-  std::string text;
-  uint8_t attr;
-};
-
-Run RunFrom(const ChartPicture& pic, int row, int col) {
-  const uint8_t bg = pic.At(row, col).attr & 0x70;
-  std::optional<uint8_t> attr;
-  Run run{col, "", pic.At(row, col).attr};
-  int blankGap = 0;
-  for (int c = col; c < pic.cols(); ++c) {
-    const platform::Cell& cell = pic.At(row, c);
-    const bool blank = cell.ch == ' ' && (cell.attr & 0x70) == bg;
-    if (!blank && attr && cell.attr != *attr) break;
-    if (!blank && (cell.attr & 0x70) != bg) break;
-    blankGap = BlankOnBlack(cell) ? blankGap + 1 : 0;
-    if (blankGap > kLongestBlankGap) break;
-    if (!blank && !attr) attr = cell.attr;
-    run.text += static_cast<char>(cell.ch);
-  }
-  if (attr) run.attr = *attr;
-  // The cleared screen already shows the blanks on black at the end.
-  if (bg == 0) {
-    while (!run.text.empty() && run.text.back() == ' ') run.text.pop_back();
-  }
-  return run;
+std::string Position(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
-// Sends the picture's rows from screen row `top` on: one Display for each
-// run, leaving out what the cleared screen already shows.
-void Paint(Play& play, const ChartPicture& pic, int top) {
+// The picture as the bytes of a screen drawn over a cleared one, from
+// screen row `top` on: each row placed once, a colour sent only where it
+// changes, and the blanks on black that the cleared screen already shows
+// left out (a long run of them is stepped over with the cursor). A chart
+// has a colour change at nearly every day, so this keeps the screen small
+// for a caller on a slow modem.
+std::string PictureBytes(const ChartPicture& pic, int top, bool colour) {
+  std::string out;
+  std::optional<uint8_t> current;
   for (int row = 0; row < pic.rows(); ++row) {
-    int col = 0;
-    while (col < pic.cols()) {
-      if (BlankOnBlack(pic.At(row, col))) {
-        ++col;
+    bool placed = false;
+    int gap = 0;
+    for (int col = 0; col < pic.cols(); ++col) {
+      const platform::Cell& cell = pic.At(row, col);
+      if (BlankOnBlack(cell)) {
+        ++gap;
         continue;
       }
-      const Run run = RunFrom(pic, row, col);
-      play.v.markupOff = true;  // names and abbreviations are shown as they are
-      door::Display(play.v, run.text,
-                    {.fg = run.attr & 0x0F,
-                     .bg = (run.attr >> 4) & 0x07,
-                     .blink = (run.attr & 0x80) != 0,
-                     .row = top + row,
-                     .col = run.col + 1});
-      col += std::max<int>(1, static_cast<int>(run.text.size()));
+      const bool blackNow = current && (*current & 0x70) == 0;
+      if (!placed || gap > kLongestBlankGap || (gap > 0 && !blackNow)) {
+        out += Position(top + row, col + 1);
+      } else {
+        out.append(static_cast<size_t>(gap), ' ');
+      }
+      placed = true;
+      gap = 0;
+      const bool fits = current && (cell.ch == ' ' ? (*current & 0x70) == (cell.attr & 0x70)
+                                                   : *current == cell.attr);
+      if (!fits) {
+        const int fg = cell.attr & 0x0F;
+        const int bg = (cell.attr >> 4) & 0x07;
+        out += (cell.attr & 0x80) != 0 ? door::BlinkingPrefix(fg, bg, colour)
+                                       : door::ColourPrefix(fg, bg, colour);
+        current = cell.attr;
+      }
+      out += static_cast<char>(cell.ch);
     }
   }
+  return out + "\x1b[0m";
+}
+
+// Sends the picture to the caller and the sysop from screen row `top` on.
+void Paint(Play& play, const ChartPicture& pic, int top) {
+  const std::string bytes = PictureBytes(pic, top, play.v.cs().colour == -1);
+  door::WriteLocal(play.v, bytes);
+  door::SendToCaller(play.v, bytes);
+  play.v.cs().cursorRow = static_cast<int16_t>(top + pic.rows() - 1);
+  play.v.cs().cursorCol = 1;
 }
 
 std::string AskForChart(Play& play) {
