@@ -51,9 +51,9 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   TopTenList list = LoadTopTen(in.baseName);
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
   WriteTopTen(TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
-  const std::string page = WriteStandingsPage(list, high, in.productName, in.today, in.time);
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
+  const std::string page = WriteStandingsPage(list, high, in.productName, in.today, in.time);
   CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
   return list.bulletinName;
 }

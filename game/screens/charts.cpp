@@ -1,7 +1,9 @@
 // The charts screens: every company's price chart at a glance, and one
 // company's chart large. The drawing is price_chart's; this screen sends its
 // cells to the caller and the sysop and asks which chart to show.
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "door/display.h"
 #include "door/input.h"
