@@ -1,5 +1,6 @@
 // The program: the whole command line chooses the weekly maintenance, the
-// setup utility, the help and version texts, or a visit.
+// setup utility, the help and version texts, the layout of a new game
+// directory, or a visit.
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "platform/port_link.h"
 #include "platform/terminal.h"
 #include "platform/waiter.h"
+#include "tools/init_command.h"
 #include "tools/tools.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr const char* kHelp =
     "                              (/N or /%IRQ% gives the serial interrupt line)\n"
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
+    "       bourse --init DIR      lay out a new game directory in DIR\n"
     "       bourse --help | --version\n"
     "Run it in the game directory, which holds sysop.cfg, players.dat, bxhighs.dat,\n"
     "bxhweek.dat and the screen files bx001.dat to bx010.dat.\n";
@@ -68,11 +71,11 @@ int main(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
+  if (!args.empty() && args[0] == bourse::tools::kInitWord)
+    return bourse::tools::RunInitOnConsole(args);
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
-  if (command == "MAINT" || command == "UTILITY") {
-    return bourse::tools::RunToolOnConsole(command);
-  }
+  if (bourse::tools::IsToolMode(command)) return bourse::tools::RunToolOnConsole(command);
   bourse::door::Visit visit(RealParts(std::move(args)));
   return bourse::game::RunVisit(visit);
 }

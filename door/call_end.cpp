@@ -1,7 +1,9 @@
-// EndCall: the farewell, the write-back, the release of the line.
+// The visit's runner, the carrying out of an ending, and EndCall: the
+// farewell, the write-back, the release of the line.
 #include "door/call_end.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "door/clock_routines.h"
@@ -23,7 +25,7 @@ std::string CentringBlanks(size_t length) {
 
 void Farewell(Visit& v) {
   CallState& cs = v.cs();
-  const bool ansi = cs.ansi == -1;
+  const bool ansi = cs.ansi;
   NewLines(v, 1);
   std::string thanks = "Thank you for using ^" + cs.productName + "^";
   if (!ansi) thanks = CentringBlanks(20 + cs.productName.size()) + thanks;
@@ -37,7 +39,53 @@ void Farewell(Visit& v) {
   Display(v, " ", {.fg = 15, .bg = 0, .newLine = true});
 }
 
+// The caller is gone: the sysop sees it on a cleared screen.
+void TellSysopCarrierLost(Visit& v) {
+  if (!v.cs().localScreen) return;
+  ClrScr(v, 0, Audience::SysopOnly);
+  Display(v, "Carrier lost ...", {.fg = 12, .bg = 0, .row = 10, .col = 20}, Audience::SysopOnly);
+  Display(v, " Loading " + v.cs().bbsName, {.fg = 11, .bg = 0, .newLine = true},
+          Audience::SysopOnly);
+}
+
 }  // namespace
+
+VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body) {
+  try {
+    try {
+      body();
+      return VisitEnd::Returned;
+    } catch (const platform::Failure& f) {
+      ErrorTrap(v, f);
+    } catch (const std::bad_alloc&) {
+      ErrorTrap(v, platform::kOutOfMemory, 0);
+    }
+  } catch (const VisitEnded& end) {
+    return end.how();
+  }
+}
+
+void FinishVisit(Visit& v, VisitEnd how) {
+  v.carrierArmed = false;
+  switch (how) {
+    case VisitEnd::Returned:
+    case VisitEnd::KeyboardIdle:
+    case VisitEnd::TimeUp:
+    case VisitEnd::SysopHangUp:
+      EndCall(v, "Y");
+      return;
+    case VisitEnd::CarrierLost:
+      TellSysopCarrierLost(v);
+      EndCall(v, "N");
+      return;
+    case VisitEnd::RefusedSystem:
+      EndCall(v, "N");
+      return;
+    case VisitEnd::Trapped:
+    case VisitEnd::Stopped:
+      return;
+  }
+}
 
 void EndCall(Visit& v, std::string_view mode) {
   v.carrierArmed = false;
@@ -55,10 +103,10 @@ void EndCall(Visit& v, std::string_view mode) {
                                           "\r\n");
     }
   } catch (const platform::Failure& f) {
-    ErrorTrap(v, f);
+    ReportTrap(v, f);
+    return;
   }
-  if (cs.localOnly == 0) v.link().ClosePort();
-  throw VisitEnded(0);
+  if (!cs.localOnly) v.link().ClosePort();
 }
 
 }  // namespace bourse::door

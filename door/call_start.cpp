@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "door/call_end.h"
 #include "door/clock_routines.h"
+#include "door/console.h"
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
@@ -18,19 +18,19 @@ namespace {
 
 constexpr int kLowestOsVersion = 3;
 
-void RefuseOldSystem(Visit& v) {
+[[noreturn]] void RefuseOldSystem(Visit& v) {
   LocalBell(v);
   v.model().Clear();
   v.model().MoveCursor(1, 1);
   v.screen().Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
   LocalBell(v);
   WaitSeconds(v, 3);
-  EndCall(v, "N");
+  v.End(VisitEnd::RefusedSystem);
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
   ErrorScreen(v, "No Configuration file has been specified!", 3);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Stopped);
 }
 
 [[noreturn]] void ConfigurationError(Visit& v) {
@@ -40,7 +40,7 @@ void RefuseOldSystem(Visit& v) {
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
   WaitSeconds(v, 3);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Stopped);
 }
 
 void ReadIrqLine(Visit& v, const std::string& command) {
@@ -89,26 +89,31 @@ void FillLocalProfile(Visit& v) {
   cs.timesOn = 1;
   cs.bbsName = "Local";
   cs.comPort = 1;
-  cs.localOnly = 1;
+  cs.localOnly = true;
   cs.nodeNumber = 1;
-  cs.localScreen = -1;
+  cs.localScreen = true;
   cs.logonTimeText = v.TimeText().substr(0, 5);
   cs.logonMinute = MinuteOfDay(cs.logonTimeText);
   const std::string date = v.DateText();
   cs.lastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   cs.connectText = cs.lockedSpeed = "LOCAL";
-  cs.ansi = cs.colour = -1;
+  cs.ansi = cs.colour = true;
+}
+
+void InstallFrameworkHooks(Visit& v) {
+  v.InstallHotKeys(DispatchHotKey);
 }
 
 void StartCall(Visit& v) {
+  InstallFrameworkHooks(v);
   CallState& cs = v.cs();
-  cs.localScreen = -1;
+  cs.localScreen = true;
   if (platform::OsMajorVersion() < kLowestOsVersion) RefuseOldSystem(v);
   cs.timeAdjust = 0;
   cs.startMinute = MinuteOfDay(v.TimeText());
   cs.lastKeySecond = v.SecondsOfDay();
-  cs.doorActive = 1;
-  cs.carrierLost = 0;
+  cs.doorActive = true;
+  cs.carrierLost = false;
 
   std::string command = v.commandText();
   ReadIrqLine(v, command);
@@ -124,9 +129,9 @@ void StartCall(Visit& v) {
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  cs.localOnly = cs.connectText == "LOCAL" ? 1 : 0;
+  cs.localOnly = cs.connectText == "LOCAL";
   ClrScr(v, 0);
-  if (cs.localOnly == 1) return;
+  if (cs.localOnly) return;
   if (cs.linkType != 0) {  // DOOR32.SYS: the descriptor the BBS left open is the line
     v.link().UseDescriptor(cs.linkHandle);
     if (cs.comPort == 0) cs.comPort = 1;

@@ -30,7 +30,7 @@ namespace {
   LocalBell(v);
   v.screen().Write("\r\nError reading PCBOARD.SYS\r\n");
   WaitSecondsOrKey(v, 4);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Stopped);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void ReadDropFileForVisit(Visit& v, DropKind kind, const std::vector<std::string
   try {
     dropfiles::ReadDropFile(kind, cfgLines, v.Now(), v.cs(), v.saved());
   } catch (const dropfiles::SilentEnd&) {
-    throw VisitEnded(0);
+    v.End(VisitEnd::Stopped);
   } catch (const dropfiles::PcboardSysTooShort&) {
     PcboardSysUnreadable(v);
   } catch (const platform::Failure& f) {

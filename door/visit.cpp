@@ -1,7 +1,6 @@
 // The visit object: owns the parts a visit runs on and the visit-wide state.
 #include "door/visit.h"
 
-#include "door/input.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -34,7 +33,19 @@ std::string Visit::DateText() const {
 }
 
 void Visit::CheckCarrier() {
-  if (carrierArmed && carrierHold == 0 && link().CarrierLostPending()) CarrierLost(*this);
+  if (carrierArmed && carrierHold == 0 && link().CarrierLostPending()) LoseCarrier();
+}
+
+void Visit::LoseCarrier() {
+  carrierArmed = false;
+  cs_.carrierLost = true;
+  if (cs_.doorActive) End(VisitEnd::CarrierLost);
+  cs_.localOnly = true;
+  link().ClosePort();
+}
+
+void Visit::End(VisitEnd how) {
+  throw VisitEnded(how);
 }
 
 void Visit::WaitUntil(platform::SteadyTime deadline) {

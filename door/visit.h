@@ -1,18 +1,18 @@
 // The one object that owns a visit: CallState, the caller's line, the local
-// screen and keyboard, the clock, the visit-wide input text and the one-shot
-// flags. Every framework routine takes it explicitly, so a test can build a
+// screen and keyboard, the clock, the carrier-lost rule and the sysop's hot
+// keys. Every framework routine takes it explicitly, so a test can build a
 // visit in memory.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "door/call_state.h"
 #include "door/dropfiles/saved_values.h"
+#include "door/visit_end.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/link.h"
@@ -21,18 +21,6 @@
 #include "platform/waiter.h"
 
 namespace bourse::door {
-
-// Thrown once a visit has ended (call end, the error trap, a silent stop):
-// every owner unwinds and main returns the exit code.
-class VisitEnded : public std::exception {
- public:
-  explicit VisitEnded(int exitCode = 0) : exitCode_(exitCode) {}
-  int exitCode() const { return exitCode_; }
-  const char* what() const noexcept override { return "visit ended"; }
-
- private:
-  int exitCode_;
-};
 
 // What the visit runs on. Tests fill it with fakes; main with the real things.
 struct VisitParts {
@@ -44,6 +32,13 @@ struct VisitParts {
   std::optional<platform::RawTerminal> terminal;  // the sysop's terminal, when there is one
   std::vector<std::string> args;                  // the program's arguments as given
 };
+
+class Visit;
+
+// Runs the sysop's hot key of a local key code; false when it is none. The
+// console installs it at call start (door/call_start), because the console
+// sits above the input that sees the keys.
+using HotKeyHandler = bool (*)(Visit& v, uint16_t keyCode);
 
 class Visit {
  public:
@@ -75,12 +70,6 @@ class Visit {
   std::string TimeText() const;
   std::string DateText() const;
 
-  // Visit-wide input state.
-  std::string inputText;
-  uint16_t lastKeyCode = 0;
-  bool markupOff = false;
-  bool noNewLineAfterInput = false;
-
   // The last trapped error, for the error log line that call end writes.
   int pendingErrorCode = 0;
   int pendingErrorLine = 0;
@@ -89,9 +78,20 @@ class Visit {
   bool carrierArmed = false;
   // While above 0 (the end-of-play saves), a lost carrier waits to be served.
   int carrierHold = 0;
-  // Honours a pending carrier loss: runs the carrier-lost routine, which ends
-  // the visit. Called at every step of the framework.
+  // Honours a pending carrier loss with LoseCarrier. Called at every step of
+  // the framework: every output, each pass of InputLine, each wait.
   void CheckCarrier();
+  // The carrier-lost routine: before the door is active the visit goes on
+  // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
+  void LoseCarrier();
+
+  // Ends the visit: unwinds to the runner, which carries the end out.
+  [[noreturn]] void End(VisitEnd how);
+
+  void InstallHotKeys(HotKeyHandler handler) { hotKeys_ = handler; }
+  // Runs the hot key of a local key code; false when it is none (or no
+  // console is installed).
+  bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
 
   // Shows what changed on the sysop's terminal, then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
@@ -101,6 +101,7 @@ class Visit {
   CallState cs_;
   DropFileSaved saved_;
   std::string commandText_;
+  HotKeyHandler hotKeys_ = nullptr;
 };
 
 // The command text of a list of arguments.

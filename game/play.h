@@ -55,7 +55,8 @@ struct Play {
   int chartStock = 0;
 };
 
-// Runs screens from first until one returns Done.
+// Runs screens from first until one returns Done: the end of play does, once
+// the score is saved and the caller has seen the list.
 void RunScreens(Play& play, ScreenId first);
 
 // The screens, each returning the next one.

@@ -7,18 +7,22 @@
 
 namespace bourse::platform {
 
-// The error codes the program reports; the error trap holds their messages.
+// The error codes the program reports, each with its message (ErrorMessage).
 enum ErrorCode : int {
+  kSyntaxError = 2,
   kIllegalFunctionCall = 5,
   kOverflow = 6,
   kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
+  kDuplicateDefinition = 10,
   kDivisionByZero = 11,
   kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
   kDeviceTimeout = 24,
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
   kDeviceIoError = 57,
   kFileAlreadyExists = 58,
   kDiskFull = 61,
@@ -48,5 +52,8 @@ class Failure : public std::runtime_error {
 
 // Maps an errno value of a failed file operation to the program's error code.
 int ErrorCodeForErrno(int err);
+
+// The message of an error code ("Undefined error" for a code that has none).
+std::string ErrorMessage(int code);
 
 }  // namespace bourse::platform

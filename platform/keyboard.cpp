@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/retry.h"
 
 namespace bourse::platform {
 namespace {
@@ -13,14 +13,11 @@ namespace {
 // Bytes waiting on fd without blocking, at most max; empty when none.
 std::string ReadWaiting(int fd, size_t max) {
   pollfd p{fd, POLLIN, 0};
-  int r;
-  do r = poll(&p, 1, 0);
-  while (r < 0 && errno == EINTR);
+  const int r = RetryOnInterrupt([&] { return poll(&p, 1, 0); });
   if (r <= 0 || !(p.revents & POLLIN)) return {};
   char buf[64];
-  ssize_t n;
-  do n = read(fd, buf, max < sizeof buf ? max : sizeof buf);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n =
+      RetryOnInterrupt([&] { return read(fd, buf, max < sizeof buf ? max : sizeof buf); });
   if (n <= 0) return {};  // EAGAIN, end of input or an error: nothing to read now
   return std::string(buf, static_cast<size_t>(n));
 }

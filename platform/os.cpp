@@ -1,7 +1,9 @@
-// What the operating system tells: kernel version, environment, shell.
+// What the operating system tells: kernel version, environment, shell, the program's file.
 #include "platform/os.h"
 
+#include <limits.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -25,6 +27,13 @@ std::string Env(const char* name) {
 std::string UserShell() {
   std::string shell = Env("SHELL");
   return shell.empty() ? std::string("/bin/sh") : shell;
+}
+
+std::string ProgramPath() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+  return std::string(buf, static_cast<size_t>(n));
 }
 
 }  // namespace bourse::platform

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/retry.h"
 #include "platform/waiter.h"
 
 namespace bourse::platform {
@@ -43,10 +44,7 @@ void IgnoreStop(int) {}
 }
 
 bool IoctlRetry(int fd, unsigned long request, void* arg) {
-  for (;;) {
-    if (ioctl(fd, request, arg) == 0) return true;
-    if (errno != EINTR) return false;
-  }
+  return RetryOnInterrupt([&] { return ioctl(fd, request, arg); }) == 0;
 }
 
 }  // namespace
@@ -112,9 +110,8 @@ SerialLink::~SerialLink() {
 
 void SerialLink::OpenPort(int port, int, int, int, int32_t speed, int flow) {
   if (port == 0 || fd_.valid()) return;
-  int fd;
-  do fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt(
+      [&] { return open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) Unavailable(path_, std::strerror(errno), errno);
   UniqueFd owned(fd);
   if (tcgetattr(fd, &saved_) != 0) Unavailable(path_, "not a terminal line", errno);
@@ -151,8 +148,7 @@ void SerialLink::Configure(int32_t speed, int flow) {
       cfsetospeed(&t, s.code);
     }
   }
-  while (tcsetattr(fd_.get(), TCSANOW, &t) != 0 && errno == EINTR) {
-  }
+  RetryOnInterrupt([&] { return tcsetattr(fd_.get(), TCSANOW, &t); });
 }
 
 // The BBS's settings come back, except HUPCL: with it the last close would
@@ -162,8 +158,7 @@ void SerialLink::ClosePort() {
   watcher_.reset();
   termios back = saved_;
   back.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-  while (tcsetattr(fd_.get(), TCSANOW, &back) != 0 && errno == EINTR) {
-  }
+  RetryOnInterrupt([&] { return tcsetattr(fd_.get(), TCSANOW, &back); });
   fd_.Reset();
 }
 

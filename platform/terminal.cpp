@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/retry.h"
 
 namespace bourse::platform {
 namespace {
@@ -40,8 +41,7 @@ RestoreRecord gRestore;
 // Writes all bytes, with async-signal-safe calls only.
 void WriteRaw(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd, data, size); });
     if (n <= 0) return;
     data += n;
     size -= static_cast<size_t>(n);
@@ -80,10 +80,7 @@ termios MakeRaw(const termios& saved) {
 }
 
 int SetAttr(int fd, const termios& t) {
-  int r;
-  do r = tcsetattr(fd, TCSADRAIN, &t);
-  while (r < 0 && errno == EINTR);
-  return r;
+  return RetryOnInterrupt([&] { return tcsetattr(fd, TCSADRAIN, &t); });
 }
 
 // Writes every byte, waiting (never spinning) while a non-blocking
@@ -91,17 +88,12 @@ int SetAttr(int fd, const termios& t) {
 bool WriteAll(int fd, std::string_view bytes) {
   constexpr int kFullTimeoutMs = 5000;
   while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd, bytes.data(), bytes.size()); });
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
-      int r;
-      do r = poll(&p, 1, kFullTimeoutMs);
-      while (r < 0 && errno == EINTR);
-      if (r <= 0) return false;
+      if (RetryOnInterrupt([&] { return poll(&p, 1, kFullTimeoutMs); }) <= 0) return false;
     } else {
       return false;
     }

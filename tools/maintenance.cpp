@@ -20,13 +20,14 @@ void StartNewWeek(ToolConsole& console, const platform::LocalTime& now) {
   console.PrintLine("New Week!!!  Resetting Bourselot!");
   // The list is read before anything is written, so a list that cannot be
   // read leaves the old week whole.
+  const std::string listFile = game::TopTenFileName(game::kBaseName);
   std::vector<std::string> list;
-  if (platform::FileExists(kTopTenList)) list = platform::ReadLines(kTopTenList);
+  if (platform::FileExists(listFile)) list = platform::ReadLines(listFile);
   const game::WeeklyBest leader = WeekLeader(list);
   game::WritePlayers({game::PlaceholderPlayer(today)});
   AppendLogGroup(game::LogResetLine(today, platform::TimeText(now)));
   game::WriteWeeklyBest(leader);
-  RemoveAllSpellings(kTopTenList);
+  RemoveAllSpellings(listFile);
   console.PrintLine("Reset Complete!");
 }
 

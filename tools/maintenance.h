@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "game/data/data_files.h"
+#include "game/data/top_ten_file.h"
 #include "platform/clock.h"
 #include "tools/console_io.h"
 
 namespace bourse::tools {
-
-// The top-ten list file the game keeps for the week.
-inline constexpr const char* kTopTenList = "BOURSE.BUL";
 
 // The week's best as the top-ten list's lines give it: the first two fields of
 // its second line. A list that is missing or shorter reads as if the record

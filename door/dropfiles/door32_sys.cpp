@@ -18,7 +18,7 @@ constexpr LineRule kRead[] = {
              c.cs.linkType = platform::ToInt16(platform::NumericValue(c.text));
              if (c.cs.linkType == 0) {
                c.cs.connectText = "LOCAL";
-               c.cs.localOnly = 1;
+               c.cs.localOnly = true;
              }
            }),
     Number(2, &CallState::linkHandle),
@@ -30,7 +30,7 @@ constexpr LineRule kRead[] = {
     Number(9, &CallState::minutesAllowed),
     Custom(10,
            [](const LineContext& c) {
-             int16_t on = platform::NumericValue(c.text) >= 1 ? -1 : 0;
+             const bool on = platform::NumericValue(c.text) >= 1;
              c.cs.ansi = on;
              c.cs.colour = on;
            }),
@@ -45,7 +45,7 @@ void ReadDoor32Sys(const std::vector<std::string>& lines, const Moment& moment, 
   ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
   LogonFromClock(moment, cs);
   cs.timesOn = 1;
-  cs.localScreen = -1;
+  cs.localScreen = true;
 }
 
 }  // namespace bourse::door::dropfiles

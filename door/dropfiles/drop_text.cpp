@@ -37,8 +37,8 @@ size_t BlankFrom(std::string_view text, size_t from) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-int16_t YesFlag(std::string_view text) {
-  return text == "Y" ? -1 : 0;
+bool IsYes(std::string_view text) {
+  return text == "Y";
 }
 
 std::string FirstWord(std::string_view text) {

@@ -26,8 +26,8 @@ int16_t MinuteOfDay(std::string_view text);
 std::string ReplaceEnd(std::string_view text, size_t n, std::string_view with);
 // Position (1-based) of the first blank at or after the 1-based position from; 0 when none.
 size_t BlankFrom(std::string_view text, size_t from);
-// "Y" is yes (-1); everything else no (0).
-int16_t YesFlag(std::string_view text);
+// "Y" is yes; everything else no.
+bool IsYes(std::string_view text);
 // The part before the first blank, or the whole text.
 std::string FirstWord(std::string_view text);
 // A text cut or blank-padded to exactly n bytes.

@@ -85,25 +85,25 @@ std::string PictureBytes(const ChartPicture& pic, int top, bool colour) {
 
 // Sends the picture to the caller and the sysop from screen row `top` on.
 void Paint(Play& play, const ChartPicture& pic, int top) {
-  const std::string bytes = PictureBytes(pic, top, play.v.cs().colour == -1);
+  const std::string bytes = PictureBytes(pic, top, play.v.cs().colour);
   door::WriteLocal(play.v, bytes);
   door::SendToCaller(play.v, bytes);
   play.v.cs().cursorRow = static_cast<int16_t>(top + pic.rows() - 1);
   play.v.cs().cursorCol = 1;
 }
 
-std::string AskForChart(Play& play) {
-  play.v.noNewLineAfterInput = true;  // a line end on row 23 would scroll the screen
-  door::InputLine(play.v, {.maxLen = 2,
-                           .timeout = 240,
-                           .fg = 14,
-                           .bg = 0,
-                           .autoReturn = false,
-                           .prompt = "Stock [1-10] for its chart, <ENTER> for the report- ",
-                           .row = kPromptRow,
-                           .col = 2,
-                           .echo = true});
-  return play.v.inputText;
+door::Answer AskForChart(Play& play) {
+  return door::InputLine(play.v, {.maxLen = 2,
+                                  .timeout = 240,
+                                  .fg = 14,
+                                  .bg = 0,
+                                  .autoReturn = false,
+                                  .prompt = "Stock [1-10] for its chart, <ENTER> for the report- ",
+                                  .row = kPromptRow,
+                                  .col = 2,
+                                  .echo = true,
+                                  // A line end on row 23 would scroll the screen.
+                                  .newLineAfter = false});
 }
 
 }  // namespace
@@ -112,14 +112,19 @@ ScreenId ChartsScreen(Play& play) {
   door::ClrScr(play.v, 0);
   Paint(play, DrawChartsScreen(ViewOf(play)), 1);
   for (;;) {
-    const std::string answer = AskForChart(play);
-    if (platform::Trim(answer).empty()) return ScreenId::StockReport;
-    const int stock = StockNumber(answer);
-    if (stock >= 1 && stock <= kStockCount) {
-      play.chartStock = stock;
-      return ScreenId::StockChart;
+    const door::Answer answer = AskForChart(play);
+    if (answer.typed()) {
+      if (platform::Trim(answer.text).empty()) return ScreenId::StockReport;
+      const int stock = StockNumber(answer.text);
+      if (stock >= 1 && stock <= kStockCount) {
+        play.chartStock = stock;
+        return ScreenId::StockChart;
+      }
+      if (std::optional<ScreenId> next = CommandOf(answer.text, PromptKind::Ordinary)) {
+        return *next;
+      }
     }
-    if (std::optional<ScreenId> next = CommandOf(answer, PromptKind::Ordinary)) return *next;
+    // Anything else, and the prompt's own time-out, asks again.
     door::ClrEol(play.v, kPromptRow, 1, 0);
   }
 }

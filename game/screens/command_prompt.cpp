@@ -51,15 +51,16 @@ std::optional<ScreenId> CommandOf(std::string_view key, PromptKind kind) {
 
 ScreenId CommandPrompt(Play& play, PromptKind kind) {
   for (;;) {
-    door::InputLine(play.v, {.maxLen = 1,
-                             .timeout = 240,
-                             .fg = 0,
-                             .bg = 0,
-                             .autoReturn = true,
-                             .row = 22,
-                             .col = 1,
-                             .echo = false});
-    if (std::optional<ScreenId> next = CommandOf(play.v.inputText, kind)) return *next;
+    const door::Answer answer = door::InputLine(play.v, {.maxLen = 1,
+                                                         .timeout = 240,
+                                                         .fg = 0,
+                                                         .bg = 0,
+                                                         .autoReturn = true,
+                                                         .row = 22,
+                                                         .col = 1,
+                                                         .echo = false});
+    if (!answer.typed()) continue;
+    if (std::optional<ScreenId> next = CommandOf(answer.text, kind)) return *next;
   }
 }
 

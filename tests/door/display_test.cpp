@@ -25,13 +25,13 @@ TEST(Display, SendsTheColouredMarkupStreamToARemoteCaller) {
 
 TEST(Display, PlainTextWithoutAnsiAndNoColourWithoutColour) {
   TestVisit t({.remote = true});
-  t.v().cs().ansi = 0;
+  t.v().cs().ansi = false;
   Display(t.v(), "Pays `dividends` now", {.fg = 7, .row = 3, .col = 4});
   EXPECT_EQ(t.link().TakeSent(), "Pays dividends now");
   Display(t.v(), "", {.row = 2, .col = 2});
   EXPECT_EQ(t.link().TakeSent(), "");
-  t.v().cs().ansi = -1;
-  t.v().cs().colour = 0;
+  t.v().cs().ansi = true;
+  t.v().cs().colour = false;
   Display(t.v(), "a ~b~", {.fg = 12, .row = 1, .col = 1});
   EXPECT_EQ(t.link().TakeSent(), E + "[1;1fa b" + E + "[0m");
   ClrScr(t.v(), 0);
@@ -76,10 +76,9 @@ TEST(Markup, ExpandsPairsPrefixesAndLeavesLoneMarkers) {
   }
 }
 
-TEST(Markup, MarkupOffShowsMarkersInTheBaseColourOnce) {
+TEST(Markup, MarkupOffShowsMarkersInTheBaseColour) {
   TestVisit t({.remote = true});
-  t.v().markupOff = true;
-  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
+  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1, .markup = false});
   EXPECT_EQ(t.link().TakeSent(), E + "[1;1f" + E + "[1;37;40m@x@" + E + "[0m");
   Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
   EXPECT_NE(t.link().TakeSent().find("[1;36;40mx"), std::string::npos);
@@ -135,16 +134,16 @@ TEST(ClearRegion, BlanksTheColumnsEndingAtTheRightColumn) {
 
 TEST(ProbeAnsi, AnAnswerWithABracketMeansAnsi) {
   TestVisit t({.remote = true});
-  t.v().cs().ansi = 0;
+  t.v().cs().ansi = false;
   t.TypeAt(0.5, "\x1b[12;40R");
   ProbeAnsi(t.v());
-  EXPECT_EQ(t.v().cs().ansi, -1);
+  EXPECT_TRUE(t.v().cs().ansi);
   EXPECT_EQ(t.link().Sent(), " \x1b[6n");
 
   TestVisit silent({.remote = true});
-  silent.v().cs().ansi = 0;
+  silent.v().cs().ansi = false;
   ProbeAnsi(silent.v());
-  EXPECT_EQ(silent.v().cs().ansi, 0);
+  EXPECT_FALSE(silent.v().cs().ansi);
 }
 
 }  // namespace

@@ -29,10 +29,11 @@ std::string TodayText();
 // time of day (HH:MM:SS or HH:MM) by "<TIME>".
 std::string WithoutClock(std::string text);
 
-// A game directory with the installed data, removed again at the end.
+// A game directory with the installed data (or nothing), removed again at the end.
 class GameDir {
  public:
-  GameDir();
+  enum class Contents { ShippedFiles, Nothing };
+  explicit GameDir(Contents contents = Contents::ShippedFiles);
   ~GameDir();
   GameDir(const GameDir&) = delete;
   GameDir& operator=(const GameDir&) = delete;
@@ -52,6 +53,7 @@ std::vector<std::string> DoorSysLines(const std::string& port);
 // How the program is started.
 struct DoorStart {
   std::vector<std::string> args = {"bourse.cfg"};
+  std::string program = {};  // empty: the bourse of this build
   std::vector<std::string> env = {};
   int in = -1;                   // standard input; -1: /dev/null
   int out = -1;                  // standard output; -1: /dev/null
