@@ -23,6 +23,8 @@ using namespace bourse::e2e;
 using bourse::platform::ScreenModel;
 
 const std::string kEnter = "\r";
+// What the command prompt sends: its place on row 22, its colour, no text.
+const std::string kCommandPrompt = "\x1b[22;1f\x1b[0;30;40m\x1b[0m";
 
 // The caller's end of a tty line. A thread of its own reads everything the
 // door sends as it comes, so the door never waits on a full line while the
@@ -161,10 +163,13 @@ TEST(ChartsVisit, ACallerSeesEveryStockAtAGlanceAndOneStockLarge) {
   ASSERT_TRUE(caller.WaitFor("\x1b[6n"));
   visit.Keys("\x1b[1;1R");
   ASSERT_TRUE(sysop.Shows(12, 50, "Visits left today: 2"));
+  const size_t title = caller.Received().size();
   visit.Keys(kEnter);
   ASSERT_TRUE(sysop.Shows(20, 19, "30"));
 
-  // Keys that are no command change nothing: the next thing sent is the charts screen.
+  // Keys that are no command change nothing: the next thing sent after the
+  // report's prompt is the charts screen.
+  ASSERT_TRUE(caller.WaitFor(kCommandPrompt, title));
   const size_t before = caller.Received().size();
   visit.Keys("x" + kEnter + "g");
   ASSERT_TRUE(sysop.Shows(1, 35, "PRICE CHARTS"));
