@@ -7,6 +7,7 @@
 #include "door/error_trap.h"
 #include "door/name_case.h"
 #include "game/scoring.h"
+#include "game/standings_page.h"
 #include "game/top_ten.h"
 #include "platform/files.h"
 
@@ -57,6 +58,8 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   WriteTopTen(TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
+  const std::string page = WriteStandingsPage(list, high, in.productName, in.today, in.time);
+  CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
   return list.bulletinName;
 }
 

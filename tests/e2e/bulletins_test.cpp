@@ -69,6 +69,8 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   EXPECT_EQ(ReadFile(dir.path() / "LINTEL.ERR"),
             "Lintel: Cannot copy BOURSE.BLT to bulletins: Is a directory\r\n"
             "Lintel: Cannot copy BOURSEG.BLT to nofolder/BOURSEG.BLT: No such file or "
+            "directory\r\n"
+            "Lintel: Cannot copy bourse.html to nofolder/bourse.html: No such file or "
             "directory\r\n");
   EXPECT_NE(ReadFile(dir.path() / "players.dat").find("\"SysOp\""), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.path() / "BOURSEG.BLT"));
