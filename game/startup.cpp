@@ -138,6 +138,7 @@ Next PlayerEntry(Play& play) {
   door::ClrScr(v, 0);
   play.state.playsLeft = entry.playsLeft;
   SetUpMarket(play.config, entry.visitCash, play.stocks, play.state);
+  play.history.Start(play.stocks);
   return Next::Play;
 }
 

@@ -37,13 +37,9 @@ std::optional<double> ParseNumberAnswer(std::string_view line) {
   if (!platform::IsNumber(line)) return std::nullopt;
   // A number too large for any field (1E999) does not fit; the numeric value
   // alone would read it as 0.
-  std::string compact;
-  for (char c : line) {
-    if (c == ' ') continue;
-    compact.push_back(c == 'D' || c == 'd' ? 'e' : c);
-  }
-  if (!std::isfinite(std::strtod(compact.c_str(), nullptr))) return std::nullopt;
-  return platform::NumericValue(line);
+  const double value = platform::NumericValueOrInfinity(line);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 ToolConsole::ToolConsole(std::istream& in, std::ostream& out, ConsoleStyle style)

@@ -63,4 +63,12 @@ std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines) {
   return lines;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (platform::IsControlByte(c)) c = '?';
+  }
+  return out;
+}
+
 }  // namespace bourse::door::dropfiles
