@@ -43,8 +43,7 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
   if (!raw) return std::nullopt;
   const bool utf8 = bourse::platform::LocaleIsUtf8();
   return bourse::door::SysopTerminalParts{
-      std::move(*raw),
-      std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
+      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
       std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
 }
 
@@ -81,7 +80,12 @@ int main(int argc, char** argv) {
   const std::string command = bourse::door::CommandTextOf(args);
   // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
   bourse::platform::StopSignals stopSignals;
-  if (bourse::tools::IsToolMode(command)) return bourse::tools::RunToolOnConsole(command);
+  if (bourse::tools::IsToolMode(command)) {
+    const int exitCode = bourse::tools::RunToolOnConsole(command);
+    // Stopped by a signal: the tool has ended after its last whole step.
+    const int stoppedBy = bourse::platform::StopSignals::Seen();
+    return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
+  }
   bourse::door::Visit visit(RealParts(std::move(args)));
   return bourse::game::RunVisit(visit);
 }

@@ -165,6 +165,7 @@ void StartCall(Visit& v) {
   } else {
     command = platform::Trim(command);
     if (command.empty()) NoConfigurationFile(v);
+    cs.configFile = command;
     ReadConfiguration(v, command);
   }
 

@@ -11,7 +11,7 @@ DropFileSource DiskSource() {
   return DropFileSource{
       [](const std::string& p) { return platform::FileExists(p); },
       [](const std::string& p) { return platform::ReadFile(p); },
-      [](const std::string& p) { return BeforeEndOfFileMark(platform::ReadLines(p)); },
+      [](const std::string& p) { return platform::ReadLines(p); },
   };
 }
 

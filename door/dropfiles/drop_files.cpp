@@ -42,7 +42,7 @@ void CheckDropFile(const ReadJob& job, const std::string& path, DropKind kind) {
 
 void ReadLineFile(const ReadJob& job, const std::string& path, DropKind kind, LineReader reader) {
   CheckDropFile(job, path, kind);
-  reader(job.source.readLines(path), job.settings.moment, job.cs, job.saved);
+  reader(BeforeEndOfFileMark(job.source.readLines(path)), job.settings.moment, job.cs, job.saved);
 }
 
 template <DropKind kKind, LineReader kReader>

@@ -117,7 +117,8 @@ Door::Door(const GameDir& dir, DoorStart start) {
   argv.push_back(nullptr);
   for (auto& e : start.env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string where = dir.path().string();
+  const std::string where =
+      start.workingDirectory.empty() ? dir.path().string() : start.workingDirectory;
 
   pid_ = fork();
   if (pid_ == 0) {

@@ -55,10 +55,11 @@ struct DoorStart {
   std::vector<std::string> args = {"bourse.cfg"};
   std::string program = {};  // empty: the bourse of this build
   std::vector<std::string> env = {};
-  int in = -1;                   // standard input; -1: /dev/null
-  int out = -1;                  // standard output; -1: /dev/null
-  std::vector<int> keep = {};    // descriptors the program inherits
-  int controllingTerminal = -1;  // a pty slave made the program's controlling terminal
+  int in = -1;                        // standard input; -1: /dev/null
+  int out = -1;                       // standard output; -1: /dev/null
+  std::vector<int> keep = {};         // descriptors the program inherits
+  int controllingTerminal = -1;       // a pty slave made the program's controlling terminal
+  std::string workingDirectory = {};  // empty: the game directory
 };
 
 // The program as a child process in the game directory; killed at the end

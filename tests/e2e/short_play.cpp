@@ -84,7 +84,16 @@ RemoteCaller::RemoteCaller(const GameDir& dir, std::vector<std::string> env) {
       std::make_unique<Door>(dir, DoorStart{.env = env, .in = doorIn.get(), .out = doorOut.get()});
 }
 
+RemoteCaller::RemoteCaller(std::unique_ptr<Door> door, platform::UniqueFd toDoor,
+                           platform::UniqueFd fromDoor)
+    : toDoor_(std::move(toDoor)), fromDoor_(std::move(fromDoor)), door_(std::move(door)) {}
+
 RemoteCaller::~RemoteCaller() = default;
+
+void RemoteCaller::HangUp() {
+  toDoor_.Reset();
+  fromDoor_.Reset();
+}
 
 bool RemoteCaller::ReadSome(std::chrono::milliseconds limit) {
   pollfd p{fromDoor_.get(), POLLIN, 0};

@@ -62,7 +62,14 @@ class LocalSysop final : public PlaySide {
 class RemoteCaller final : public PlaySide {
  public:
   explicit RemoteCaller(const GameDir& dir, std::vector<std::string> env = {});
+  // The caller of a door already started, on the descriptors given: what the
+  // caller sends goes to toDoor, what the door sends comes from fromDoor (the
+  // same socket or pty master for both, or two pipes).
+  RemoteCaller(std::unique_ptr<Door> door, platform::UniqueFd toDoor, platform::UniqueFd fromDoor);
   ~RemoteCaller() override;
+  Door& door() { return *door_; }
+  // Hangs up: closes the caller's side of the line.
+  void HangUp();
   bool Await(const std::string& text) override;
   void Settle() override;
   bool Type(const std::string& keys) override;

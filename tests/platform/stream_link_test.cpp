@@ -167,6 +167,17 @@ TEST(PipeLink, StandardIoIsPlainBytesWithTheCrRule) {
   EXPECT_TRUE(link.CarrierLostPending());
 }
 
+TEST(StalledLink, ACallerWhoReadsNothingLosesTheLineAfterThePatience) {
+  testing::FdPair pair = testing::SocketPair();
+  StreamLink link(pair.a.get(), pair.a.get(), Telnet::None);
+  link.OpenPort(1, 0, 8, 0, 0, 2);
+  link.SetSendPatience(std::chrono::milliseconds(200));
+  // Far more than the socket holds; the other side reads none of it.
+  link.SendText(std::string(4 << 20, 'x'));
+  EXPECT_TRUE(link.CarrierLostPending());
+  EXPECT_TRUE(link.CarrierGone());
+}
+
 TEST(PipeLink, EndOfInputIsTheCarrierGone) {
   testing::FdPair in = testing::Pipe(), out = testing::Pipe();
   StreamLink link(in.a.get(), out.b.get(), Telnet::None);
