@@ -40,14 +40,14 @@ struct VisitParts {
   std::unique_ptr<platform::Keyboard> keyboard;
   std::unique_ptr<platform::Waiter> waiter;
   std::unique_ptr<platform::LocalScreen> screen;
-  std::vector<std::string> args;  // the program's arguments as given
-  platform::LineSettings lineSettings;
+  std::vector<std::string> args = {};  // the program's arguments as given
+  platform::LineSettings lineSettings = {};
   // Opens the sysop's terminal on the program's standard input and output;
   // nothing when they are no terminal. Call start uses it once it knows the
   // caller is not there. Empty: the visit never has a terminal.
-  std::function<std::optional<SysopTerminalParts>()> openSysopTerminal;
+  std::function<std::optional<SysopTerminalParts>()> openSysopTerminal = {};
   // The stop signal seen (SIGHUP, SIGTERM, SIGINT, SIGQUIT), 0 for none.
-  std::function<int()> stopSignal;
+  std::function<int()> stopSignal = {};
 };
 
 class Visit;

@@ -27,14 +27,14 @@ struct LineChoice {
     Tcp,         // a connection the door makes to host:port (a raw stream)
   };
   Kind kind = Kind::Device;
-  std::string path;  // Device
+  std::string path = {};  // Device
   int fd = -1;       // Descriptor
-  std::string host;  // Tcp
+  std::string host = {};  // Tcp
   int port = 0;      // Tcp
   Telnet telnet = Telnet::Full;  // a socket's telnet (Descriptor, StandardIo)
   // Where the choice comes from, for messages: "BOURSE_COM1=/dev/ttyS0",
   // "the DOOR32.SYS handle 5".
-  std::string origin;
+  std::string origin = {};
 };
 
 // The door's line settings, read once from the environment.

@@ -84,7 +84,9 @@ TEST(ParseLineSetting, EveryKindOfLineAndTheirTelnet) {
     EXPECT_EQ(got.fd, c.fd) << c.text;
     EXPECT_EQ(got.host, c.host) << c.text;
     EXPECT_EQ(got.port, c.port) << c.text;
-    if (c.kind != LineChoice::Kind::Device) EXPECT_EQ(got.telnet, c.telnet) << c.text;
+    if (c.kind != LineChoice::Kind::Device) {
+      EXPECT_EQ(got.telnet, c.telnet) << c.text;
+    }
     EXPECT_EQ(got.origin, std::string("BOURSE_CALLER=") + c.text);
   }
   for (const char* bad : {"raw:", "raw:-2", "tcp:", "tcp:host", "tcp::23", "tcp:host:0",
