@@ -69,7 +69,7 @@ VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body) {
 }
 
 void FinishVisit(Visit& v, VisitEnd how) {
-  v.carrierArmed = false;
+  v.BeginTheEnd();
   switch (how) {
     case VisitEnd::Returned:
     case VisitEnd::KeyboardIdle:

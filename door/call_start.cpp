@@ -133,14 +133,20 @@ void OpenTheLine(Visit& v, bool localCommand) {
   ClrScr(v, 0);
   if (cs.localOnly) return;
   if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);
+  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
+  v.carrierArmed = true;
+  UpdateSendPatience(v);
+}
+
+// A caller's line that cannot be opened is a failure that names where the
+// choice came from; LINTEL.ERR gets that line as well as the trap's.
+void OpenTheLineOrSayWhy(Visit& v, bool localCommand) {
   try {
-    v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
+    OpenTheLine(v, localCommand);
   } catch (const platform::Failure& f) {
     LogFailureDetail(f);
     throw;
   }
-  v.carrierArmed = true;
-  UpdateSendPatience(v);
 }
 
 }  // namespace
@@ -172,7 +178,7 @@ void StartCall(Visit& v) {
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  OpenTheLine(v, localCommand);
+  OpenTheLineOrSayWhy(v, localCommand);
 }
 
 }  // namespace bourse::door

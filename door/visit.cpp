@@ -36,7 +36,9 @@ std::string Visit::DateText() const {
 
 void Visit::CheckCarrier() {
   if (keyboard().Gone()) LoseSysopTerminal();
-  if (carrierHold > 0) return;
+  if (carrierHold > 0 || ending_) return;
+  // A local visit is the sysop's alone: with the terminal gone it is over.
+  if (sysopGone_ && cs_.localOnly) End(VisitEnd::HungUp);
   if (const int sig = parts_.stopSignal ? parts_.stopSignal() : 0) {
     // The board's hang-up of a remote caller is the carrier lost.
     if (sig == SIGHUP && carrierArmed) LoseCarrier();
@@ -55,6 +57,11 @@ void Visit::LoseCarrier() {
 
 void Visit::End(VisitEnd how) {
   throw VisitEnded(how);
+}
+
+void Visit::BeginTheEnd() {
+  ending_ = true;
+  carrierArmed = false;
 }
 
 void Visit::OpenSysopTerminal() {
@@ -90,7 +97,7 @@ void Visit::LoseSysopTerminal() {
   parts_.screen->DetachRenderer();
   parts_.keyboard = std::make_unique<platform::NoKeyboard>();
   terminal_.reset();
-  if (cs_.localOnly) End(VisitEnd::HungUp);
+  sysopGone_ = true;
 }
 
 void Visit::CloseSysopTerminal() {
@@ -105,6 +112,7 @@ void Visit::CloseSysopTerminal() {
 }
 
 void Visit::WaitUntil(platform::SteadyTime deadline) {
+  CheckCarrier();  // a wait is a step: nothing that ends the visit is slept over
   screen().Present();
   if (parts_.waiter) parts_.waiter->WaitUntil(deadline);
   keyboard().Pump();

@@ -88,8 +88,9 @@ class Visit {
   void OpenSysopTerminalForErrors();
   bool HasSysopTerminal() const { return terminal_.has_value(); }
   // The sysop's terminal has gone (end of input, a hang-up, an error on it):
-  // a local visit ends (VisitEnd::HungUp); a remote one goes on for the
-  // caller with the screen in memory and no keyboard.
+  // lets go of it. A local visit then ends at its next step
+  // (VisitEnd::HungUp); a remote one goes on for the caller with the screen
+  // in memory and no keyboard.
   void LoseSysopTerminal();
   // Gives the terminal back (normal mode, main screen) and leaves the note
   // on it as plain text.
@@ -131,13 +132,17 @@ class Visit {
 
   // Ends the visit: unwinds to the runner, which carries the end out.
   [[noreturn]] void End(VisitEnd how);
+  // The end is being carried out: from now on no step ends the visit again
+  // (a stop signal, a lost carrier or a terminal gone meanwhile is let be).
+  void BeginTheEnd();
 
   void InstallHotKeys(HotKeyHandler handler) { hotKeys_ = handler; }
   // Runs the hot key of a local key code; false when it is none (or no
   // console is installed).
   bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
 
-  // Shows what changed on the sysop's terminal, then waits for input or the deadline.
+  // Honours a pending hang-up, shows what changed on the sysop's terminal,
+  // then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
 
  private:
@@ -147,6 +152,8 @@ class Visit {
   std::string commandText_;
   HotKeyHandler hotKeys_ = nullptr;
   bool terminalChosen_ = false;
+  bool sysopGone_ = false;
+  bool ending_ = false;
   std::optional<platform::RawTerminal> terminal_;
   bool terminalUtf8_ = false;
   std::vector<std::string> sysopNote_;

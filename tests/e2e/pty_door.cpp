@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "platform/retry.h"
 #include "tests/support/pty_pair.h"
@@ -76,6 +77,7 @@ GameDir::GameDir(Contents contents) {
   for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
     fs::copy_file(f.path(), dir_ / f.path().filename());
   }
+  fs::create_directory(dir_ / "bulletins");  // where the shipped sysop.cfg copies the bulletins
 }
 
 GameDir::~GameDir() {
@@ -133,6 +135,7 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(start.out >= 0 ? start.out : devnull, 1);
     dup2(devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
+    if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -144,6 +147,20 @@ Door::~Door() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+std::chrono::milliseconds Door::CpuTime() const {
+  // Fields 14 and 15 of /proc/<pid>/stat, after the command's closing bracket.
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::chrono::milliseconds(-1);
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stoll(field);
+  }
+  return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 int Door::WaitForExit(std::chrono::milliseconds limit) {

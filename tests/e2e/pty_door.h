@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
 #include <chrono>
@@ -60,6 +61,7 @@ struct DoorStart {
   std::vector<int> keep = {};         // descriptors the program inherits
   int controllingTerminal = -1;       // a pty slave made the program's controlling terminal
   std::string workingDirectory = {};  // empty: the game directory
+  bool ignoreHangUp = false;          // started with SIGHUP ignored, as under nohup
 };
 
 // The program as a child process in the game directory; killed at the end
@@ -74,6 +76,11 @@ class Door {
   int WaitForExit(std::chrono::milliseconds limit);
   // Readable once the program has ended.
   int ExitFd() const { return pidfd_.get(); }
+  pid_t pid() const { return pid_; }
+  // Sends the program a signal, as a board or the sysop would.
+  void Signal(int sig) const { kill(pid_, sig); }
+  // The CPU time the program has used so far (user and system).
+  std::chrono::milliseconds CpuTime() const;
 
  private:
   pid_t pid_ = -1;
