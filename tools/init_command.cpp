@@ -102,7 +102,7 @@ void PrintNextSteps(const std::string& dir, const std::string& program, std::ost
       << "  Give the board a door entry that runs, for each caller:\n"
       << "    " << in << " bourse.cfg\n"
       << "  (a board that hands doors the caller on standard input and output sets\n"
-      << "  BOURSE_COM1=stdio; bourse(6) tells the settings and has examples)\n"
+      << "  BOURSE_CALLER=stdio; README and bourse(6) have each board's door entry)\n"
       << "  Run the weekly maintenance every day (it resets the week on Mondays);\n"
       << "  the line for crontab -e:\n"
       << "    5 0 * * * " << CronCommand(in + " MAINT") << '\n';
