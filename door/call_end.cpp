@@ -37,6 +37,8 @@ void Farewell(Visit& v) {
     wait = CentringBlanks(std::string("Please wait while ").size() + bbs.size() + 9) + wait;
   Display(v, wait, {.fg = 11, .bg = 0, .centre = ansi});
   Display(v, " ", {.fg = 15, .bg = 0, .newLine = true});
+  v.NoteForSysop("Thank you for using " + cs.productName);
+  v.NoteForSysop("Please wait while " + bbs + " reloads.");
 }
 
 // The caller is gone: the sysop sees it on a cleared screen.
@@ -46,6 +48,7 @@ void TellSysopCarrierLost(Visit& v) {
   Display(v, "Carrier lost ...", {.fg = 12, .bg = 0, .row = 10, .col = 20}, Audience::SysopOnly);
   Display(v, " Loading " + v.cs().bbsName, {.fg = 11, .bg = 0, .newLine = true},
           Audience::SysopOnly);
+  v.NoteForSysop("Carrier lost ...");
 }
 
 }  // namespace
@@ -66,25 +69,27 @@ VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body) {
 }
 
 void FinishVisit(Visit& v, VisitEnd how) {
-  v.carrierArmed = false;
+  v.BeginTheEnd();
   switch (how) {
     case VisitEnd::Returned:
     case VisitEnd::KeyboardIdle:
     case VisitEnd::TimeUp:
     case VisitEnd::SysopHangUp:
       EndCall(v, "Y");
-      return;
+      break;
     case VisitEnd::CarrierLost:
       TellSysopCarrierLost(v);
       EndCall(v, "N");
-      return;
+      break;
+    case VisitEnd::HungUp:
     case VisitEnd::RefusedSystem:
       EndCall(v, "N");
-      return;
+      break;
     case VisitEnd::Trapped:
-    case VisitEnd::Stopped:
-      return;
+    case VisitEnd::NotStarted:
+      break;
   }
+  v.CloseSysopTerminal();
 }
 
 void EndCall(Visit& v, std::string_view mode) {
@@ -93,6 +98,7 @@ void EndCall(Visit& v, std::string_view mode) {
   try {
     if (platform::Contains(v.commandText(), "LOCAL")) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
+      v.NoteForSysop("Returning you to DOS");
     } else {
       if (platform::Capitals(mode) == "Y") Farewell(v);
       if (!WriteDropFileForVisit(v)) ErrorScreen(v, "Error writing System File!!", 4);

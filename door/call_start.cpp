@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/clock_routines.h"
 #include "door/console.h"
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
+#include "door/input.h"
 #include "platform/files.h"
 #include "platform/os.h"
 #include "platform/text.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr int kLowestOsVersion = 3;
 
 [[noreturn]] void RefuseOldSystem(Visit& v) {
+  v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("This program requires the use of DOS 3.x and above!!");
   LocalBell(v);
   v.model().Clear();
   v.model().MoveCursor(1, 1);
@@ -30,17 +34,24 @@ constexpr int kLowestOsVersion = 3;
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
   ErrorScreen(v, "No Configuration file has been specified!", 3);
-  v.End(VisitEnd::Stopped);
+  v.End(VisitEnd::NotStarted);
 }
 
 [[noreturn]] void ConfigurationError(Visit& v) {
+  v.OpenSysopTerminalForErrors();
+  constexpr const char* kLines[] = {
+      "Configuration error!  You must specify the path to one of the following:",
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
+  };
   LocalBell(v);
-  v.screen().Write(
-      "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
-      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
-      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
+  v.screen().Write(kCrLf);
+  for (const char* line : kLines) {
+    v.screen().Write(std::string(line) + kCrLf);
+    v.NoteForSysop(line);
+  }
   WaitSeconds(v, 3);
-  v.End(VisitEnd::Stopped);
+  v.End(VisitEnd::NotStarted);
 }
 
 void ReadIrqLine(Visit& v, const std::string& command) {
@@ -104,6 +115,43 @@ void InstallFrameworkHooks(Visit& v) {
   v.InstallHotKeys(DispatchHotKey);
 }
 
+namespace {
+
+// Opens the caller's line where it is, or leaves the visit local; the
+// sysop's terminal is opened unless the caller owns standard I/O.
+void OpenTheLine(Visit& v, bool localCommand) {
+  CallState& cs = v.cs();
+  const CallerLine caller = localCommand
+                                ? CallerLine{}
+                                : FindCallerLine(v.lineSettings(), cs, DescriptorFactsOfProcess());
+  cs.localOnly = caller.where == CallerLine::Where::Local;
+  if (caller.OnStandardIo()) {
+    v.DoWithoutSysopTerminal();
+  } else {
+    v.OpenSysopTerminal();
+  }
+  ClrScr(v, 0);
+  if (cs.localOnly) return;
+  OfferNodeConsole(v);
+  if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);
+  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
+  v.carrierArmed = true;
+  UpdateSendPatience(v);
+}
+
+// A caller's line that cannot be opened is a failure that names where the
+// choice came from; LINTEL.ERR gets that line as well as the trap's.
+void OpenTheLineOrSayWhy(Visit& v, bool localCommand) {
+  try {
+    OpenTheLine(v, localCommand);
+  } catch (const platform::Failure& f) {
+    LogFailureDetail(f);
+    throw;
+  }
+}
+
+}  // namespace
+
 void StartCall(Visit& v) {
   InstallFrameworkHooks(v);
   CallState& cs = v.cs();
@@ -118,27 +166,20 @@ void StartCall(Visit& v) {
   std::string command = v.commandText();
   ReadIrqLine(v, command);
   if (size_t blank = command.find(' '); blank != std::string::npos) command.resize(blank);
-  if (platform::Contains(v.commandText(), "LOCAL")) {
+  const bool localCommand = platform::Contains(v.commandText(), "LOCAL");
+  if (localCommand) {
     FillLocalProfile(v);
   } else {
     command = platform::Trim(command);
     if (command.empty()) NoConfigurationFile(v);
+    cs.configFile = command;
     ReadConfiguration(v, command);
   }
 
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  cs.localOnly = cs.connectText == "LOCAL";
-  ClrScr(v, 0);
-  if (cs.localOnly) return;
-  OfferNodeConsole(v);
-  if (cs.linkType != 0) {  // DOOR32.SYS: the descriptor the BBS left open is the line
-    v.link().UseDescriptor(cs.linkHandle);
-    if (cs.comPort == 0) cs.comPort = 1;
-  }
-  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
-  v.carrierArmed = true;
+  OpenTheLineOrSayWhy(v, localCommand);
 }
 
 }  // namespace bourse::door

@@ -69,6 +69,7 @@ struct CallState {
   MinusOneFlag pageOn;
   MinusOneFlag alarmOn;
   std::string sysopNextFlag;
+  std::string configFile;  // the door configuration named on the command line ("" for LOCAL)
   std::string dropFilePath;
   DropKind dropFileKind = DropKind::None;
   std::string bbsName;

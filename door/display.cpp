@@ -38,6 +38,8 @@ std::string Position(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
 }
 
+constexpr const char* kResetColours = "\x1b[0m";
+
 // The attribute of bright white on black, the console's resting colour.
 constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
 
@@ -77,13 +79,17 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   if (cs.ansi) {
     out = Position(cs.cursorRow, cs.cursorCol);
     out += cs.colour ? marked.full : marked.plain;
-    out += "\x1b[0m";
+    out += kResetColours;
   } else {
     out = marked.plain;
   }
 
   if (SysopSees(v, audience)) {
     v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
+    // The colour prefix is made for a terminal the last Display's reset left
+    // plain; the sysop's screen rests in bright white meanwhile, so it is
+    // reset first: a blinking colour 7 would otherwise blink bright white.
+    if (cs.ansi && cs.colour) v.screen().Write(kResetColours);
     v.screen().Write(out);
   }
   if (CallerSees(v, audience)) {

@@ -25,7 +25,20 @@ void AppendToErrorLog(const std::string& line) {
   }
 }
 
+// With no sysop's terminal (the caller on standard I/O), nobody but the
+// caller sees that the visit ends on an error: the caller is told in a line,
+// and can tell the sysop.
+void TellCallerOfFailure(Visit& v, int code) {
+  if (v.HasSysopTerminal()) return;
+  SendToCaller(v, std::string(kCrLf) + "Sorry, an error ends the game here: " +
+                      platform::ErrorMessage(code) + ". Please tell the sysop." + kCrLf);
+}
+
 }  // namespace
+
+void LogFailureDetail(const platform::Failure& failure) {
+  AppendToErrorLog(std::string("Lintel: ") + failure.what());
+}
 
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
              uint8_t attribute) {
@@ -46,6 +59,7 @@ void BigText(Visit& v, std::string_view text, std::string_view fill, int row, in
 }
 
 void ErrorBanner(Visit& v) {
+  v.OpenSysopTerminalForErrors();
   platform::ScreenModel& m = v.model();
   m.SetWindow(1, platform::ScreenModel::kRows);
   m.SetAttribute(0x07);
@@ -56,6 +70,7 @@ void ErrorBanner(Visit& v) {
 
 void ErrorScreen(Visit& v, std::string_view line, int pauseSeconds) {
   ErrorBanner(v);
+  v.NoteForSysop(std::string(line));
   v.model().MoveCursor(20, 20);
   v.screen().Write(line);
   WaitSeconds(v, pauseSeconds);
@@ -90,8 +105,13 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
     m.Write(shown);
     m.SetAttribute(0x0F);
   }
+  const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
+  v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
+  if (!detail.empty()) v.NoteForSysop(std::string(detail));
+  v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
+  TellCallerOfFailure(v, code);
   WaitSecondsOrKey(v, 2);
-  AppendToErrorLog(ErrorTrapLogLine(code, line, v.DateText(), v.TimeText()));
+  AppendToErrorLog(logLine);
 }
 
 void ReportTrap(Visit& v, const platform::Failure& failure) {

@@ -29,6 +29,10 @@ std::string ErrorTrapLogLine(int code, int line, std::string_view date, std::str
 std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
                                 std::string_view time);
 
+// Appends the failure's own description (what failed: a file and its line
+// and field, a line to the caller and its setting) to LINTEL.ERR.
+void LogFailureDetail(const platform::Failure& failure);
+
 // Shows the failure on the sysop's screen and logs it, without ending the visit.
 void ReportFailure(Visit& v, int code, int line, std::string_view detail);
 // The trap without the end: disarms the carrier check, shows and logs the failure.

@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t kDaySeconds = 24 * 3600;
 // A caller's line never grows past this many characters, wrapped lines included.
 constexpr size_t kMaxAnswerLength = 80 * (kMaxWrappedLines + 1);
+constexpr uint8_t kBackspace = 8, kEnter = 13, kDelete = 127;
 
 // Seconds from `from` to `to` on the clock of the day, counting across midnight.
 int32_t SecondsBetween(int32_t from, int32_t to) {
@@ -130,13 +131,15 @@ class LineEditor {
   }
 
   // Applies one typed byte to the line; true when the line is finished.
+  // Backspace is BS (8) or DEL (127), which today's terminals send for it; no
+  // other control byte, and nothing above 127, enters an answer.
   bool Edit(uint8_t byte) {
-    if (byte == 8) {
+    if (byte == kBackspace || byte == kDelete) {
       Backspace();
       return false;
     }
-    if (byte == 13) return true;
-    if (byte < 32 || byte > 127) return false;
+    if (byte == kEnter) return true;
+    if (byte < 32 || byte >= kDelete) return false;
     return Accept(static_cast<char>(byte));
   }
 
@@ -285,7 +288,21 @@ void CheckTime(Visit& v) {
     v.End(VisitEnd::TimeUp);
   }
   v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
+  UpdateSendPatience(v);
   if (InIdleResetWindow(idle) && IsRemote(v)) ResetLine(v);
+}
+
+void UpdateSendPatience(Visit& v) {
+  CallState& cs = v.cs();
+  const int32_t now = v.SecondsOfDay();
+  const int32_t idleLeft =
+      EffectiveKeyboardTimeout(cs) - SecondsBetween(cs.lastKeySecond, now);
+  if (!cs.timeFiguresComputed) ComputeTimeFigures(v);
+  // The allowance runs out when fewer than two minutes are left: at the
+  // start of the minute that leaves one.
+  const int32_t timeLeft = (cs.minutesLeft - 1) * 60 - now % 60;
+  const int32_t seconds = std::max<int32_t>(1, std::min(idleLeft, timeLeft));
+  v.link().SetSendPatience(std::chrono::seconds(seconds));
 }
 
 }  // namespace bourse::door

@@ -42,8 +42,14 @@ struct Answer {
 
 // Ends the visit on keyboard idleness (VisitEnd::KeyboardIdle) or a used-up
 // allowance (VisitEnd::TimeUp), each with its message; resets the line in
-// the idle windows of a remote visit.
+// the idle windows of a remote visit; keeps the send patience up to date.
 void CheckTime(Visit& v);
+
+// Tells the line how long a send may wait for a caller who reads nothing:
+// what is left of the keyboard inactivity limit and of the caller's time,
+// so that both limits still hold while output is blocked. A caller who takes
+// no byte for that long has lost the carrier.
+void UpdateSendPatience(Visit& v);
 
 // The longest answer a caller can give in one line, wrapped lines included.
 inline constexpr int kMaxWrappedLines = 20;

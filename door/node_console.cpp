@@ -79,7 +79,7 @@ bool NodeConsole::FlushBefore(Peer& peer, std::chrono::steady_clock::time_point 
 // ---- The sysop's keys
 
 platform::KeyText NodeConsole::Keys::ReadKey() {
-  platform::KeyText key = console_.parts_.local.ReadKey();
+  platform::KeyText key = console_.parts_.local().ReadKey();
   if (!key.empty()) {
     console_.lastFromWatcher_ = false;
     return key;
@@ -90,12 +90,12 @@ platform::KeyText NodeConsole::Keys::ReadKey() {
 }
 
 void NodeConsole::Keys::Pump() {
-  console_.parts_.local.Pump();
+  console_.parts_.local().Pump();
   console_.Pump();
 }
 
 std::optional<platform::SteadyTime> NodeConsole::Keys::Deadline() const {
-  std::optional<platform::SteadyTime> local = console_.parts_.local.Deadline();
+  std::optional<platform::SteadyTime> local = console_.parts_.local().Deadline();
   std::optional<platform::SteadyTime> watcher;
   if (console_.watcher_) watcher = console_.watcher_->decoder.Deadline();
   if (local && watcher) return std::min(*local, *watcher);

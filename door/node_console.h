@@ -31,7 +31,8 @@ namespace bourse::door {
 
 // What the console runs on: the visit's own parts, which outlive it.
 struct ConsoleParts {
-  platform::Keyboard& local;  // the sysop's own keyboard (NoKeyboard without a terminal)
+  // The sysop's own keyboard as it is now (NoKeyboard without a terminal).
+  std::function<platform::Keyboard&()> local;
   platform::LocalScreen& screen;
   platform::Waiter& waiter;
   const platform::Clock& clock;

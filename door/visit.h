@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,12 +17,22 @@
 #include "door/visit_end.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/line_choice.h"
 #include "platform/link.h"
 #include "platform/local_screen.h"
 #include "platform/terminal.h"
 #include "platform/waiter.h"
 
 namespace bourse::door {
+
+// The sysop's terminal once it is open: raw mode held, its keyboard, and the
+// renderer that shows the local screen on it.
+struct SysopTerminalParts {
+  platform::RawTerminal terminal;  // its descriptor is the one the keyboard reads
+  std::unique_ptr<platform::Keyboard> keyboard;
+  std::unique_ptr<platform::Renderer> renderer;
+  bool utf8 = false;  // the terminal shows UTF-8 (for the text left on it at the end)
+};
 
 // What the visit runs on. Tests fill it with fakes; main with the real things.
 struct VisitParts {
@@ -30,8 +41,14 @@ struct VisitParts {
   std::unique_ptr<platform::Keyboard> keyboard;
   std::unique_ptr<platform::Waiter> waiter;
   std::unique_ptr<platform::LocalScreen> screen;
-  std::optional<platform::RawTerminal> terminal;  // the sysop's terminal, when there is one
-  std::vector<std::string> args;                  // the program's arguments as given
+  std::vector<std::string> args = {};  // the program's arguments as given
+  platform::LineSettings lineSettings = {};
+  // Opens the sysop's terminal on the program's standard input and output;
+  // nothing when they are no terminal. Call start uses it once it knows the
+  // caller is not there. Empty: the visit never has a terminal.
+  std::function<std::optional<SysopTerminalParts>()> openSysopTerminal = {};
+  // The stop signal seen (SIGHUP, SIGTERM, SIGINT, SIGQUIT), 0 for none.
+  std::function<int()> stopSignal = {};
 };
 
 class Visit;
@@ -59,7 +76,32 @@ class Visit {
   platform::Waiter& waiter() { return *parts_.waiter; }
   platform::LocalScreen& screen() { return *parts_.screen; }
   platform::ScreenModel& model() { return parts_.screen->model(); }
-  platform::RawTerminal* terminal() { return parts_.terminal ? &*parts_.terminal : nullptr; }
+  platform::RawTerminal* terminal() { return terminal_ ? &*terminal_ : nullptr; }
+  const platform::LineSettings& lineSettings() const { return parts_.lineSettings; }
+
+  // The sysop's terminal. Until call start knows where the caller is, it is
+  // undecided: OpenSysopTerminal opens it (a local visit, a caller on another
+  // line), DoWithoutSysopTerminal keeps the screen in memory (the caller is
+  // on standard I/O). OpenSysopTerminalForErrors shows a failure before that
+  // choice to a sysop who may be there: unless a setting puts the caller on
+  // standard I/O.
+  void OpenSysopTerminal();
+  void DoWithoutSysopTerminal();
+  void OpenSysopTerminalForErrors();
+  bool HasSysopTerminal() const { return terminal_.has_value(); }
+  // The sysop's terminal has gone (end of input, a hang-up, an error on it):
+  // lets go of it. A local visit then ends at its next step
+  // (VisitEnd::HungUp); a remote one goes on for the caller with the screen
+  // in memory and no keyboard.
+  void LoseSysopTerminal();
+  // Gives the terminal back (normal mode, main screen) and leaves the note
+  // on it as plain text.
+  void CloseSysopTerminal();
+
+  // What the sysop reads on the normal screen after the door has ended: the
+  // farewell, or the error and its log line.
+  void NoteForSysop(std::string line) { sysopNote_.push_back(std::move(line)); }
+  const std::vector<std::string>& sysopNote() const { return sysopNote_; }
 
   // The arguments as given, and the command text: joined by single blanks,
   // leading blanks removed, a to z in capitals.
@@ -80,8 +122,11 @@ class Visit {
   bool carrierArmed = false;
   // While above 0 (the end-of-play saves), a lost carrier waits to be served.
   int carrierHold = 0;
-  // Honours a pending carrier loss with LoseCarrier. Called at every step of
-  // the framework: every output, each pass of InputLine, each wait.
+  // Honours a pending hang-up: a stop signal ends the visit (VisitEnd::HungUp;
+  // SIGHUP on a remote line is the caller's carrier lost), a lost carrier
+  // runs LoseCarrier, and a sysop's terminal that went away is let go.
+  // Called at every step of the framework: every output, each pass of
+  // InputLine, each wait. A CarrierHold holds the first two back.
   void CheckCarrier();
   // The carrier-lost routine: before the door is active the visit goes on
   // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
@@ -89,13 +134,17 @@ class Visit {
 
   // Ends the visit: unwinds to the runner, which carries the end out.
   [[noreturn]] void End(VisitEnd how);
+  // The end is being carried out: from now on no step ends the visit again
+  // (a stop signal, a lost carrier or a terminal gone meanwhile is let be).
+  void BeginTheEnd();
 
   void InstallHotKeys(HotKeyHandler handler) { hotKeys_ = handler; }
   // Runs the hot key of a local key code; false when it is none (or no
   // console is installed).
   bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
 
-  // Shows what changed on the sysop's terminal, then waits for input or the deadline.
+  // Honours a pending hang-up, shows what changed on the sysop's terminal,
+  // then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
 
   // Offers the node's console on its socket for the rest of the visit; false
@@ -109,6 +158,12 @@ class Visit {
   DropFileSaved saved_;
   std::string commandText_;
   HotKeyHandler hotKeys_ = nullptr;
+  bool terminalChosen_ = false;
+  bool sysopGone_ = false;
+  bool ending_ = false;
+  std::optional<platform::RawTerminal> terminal_;
+  bool terminalUtf8_ = false;
+  std::vector<std::string> sysopNote_;
   // After the parts, so it goes first while the screen and the waiter it uses are still there.
   std::unique_ptr<NodeConsole> console_;
 };

@@ -14,9 +14,10 @@ enum class VisitEnd {
   TimeUp,         // the caller's time is used up: farewell, write-back
   SysopHangUp,    // the sysop's hang-up key: farewell, write-back
   CarrierLost,    // the caller is gone: the sysop is told; write-back, no farewell
+  HungUp,         // a stop signal, or a local visit's terminal gone: write-back, no farewell
   RefusedSystem,  // an operating system too old for the door: write-back, no farewell
   Trapped,        // the error trap has shown and logged a failure: nothing more
-  Stopped,  // the door could not start (no configuration, an unusable drop file): nothing more
+  NotStarted,     // no configuration, an unusable drop file: nothing more
 };
 
 // Thrown by Visit::End: every owner unwinds (terminal mode, open files, the

@@ -33,6 +33,10 @@ ScreenId RunScreen(Play& play, ScreenId id) {
       return NewsScreen(play);
     case ScreenId::Bankrupt:
       return BankruptScreen(play);
+    case ScreenId::Charts:
+      return ChartsScreen(play);
+    case ScreenId::StockChart:
+      return StockChartScreen(play);
     case ScreenId::EndPlay:
       return EndPlayScreen(play);
     case ScreenId::Done:

@@ -2,6 +2,7 @@
 #include "game/startup.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "door/call_start.h"
 #include "door/clock_routines.h"
@@ -17,6 +18,8 @@
 namespace bourse::game {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Whether the visit goes on to the play, or the caller goes back to the board.
 enum class Next { Play, BackToBoard };
 
@@ -27,18 +30,43 @@ void SetIdentity(door::CallState& cs) {
   cs.keyboardTimeout = kKeyboardTimeout;
 }
 
+// A board may start the door in another directory than the game's (ENiGMA½
+// starts it in the program's folder). The game then runs in the folder of the
+// configuration file named on the command line, when that folder holds
+// sysop.cfg; the drop file keeps the place it was found at. When neither
+// folder holds it, the failure names both.
+void EnterTheGameDirectory(door::CallState& cs) {
+  if (platform::FileExists(kSysopCfg) || cs.configFile.empty()) return;
+  std::error_code err;
+  const fs::path here = fs::current_path(err);
+  const fs::path there = fs::absolute(platform::ResolvePath(cs.configFile), err).parent_path();
+  if (!err && there != here && platform::FileExists((there / kSysopCfg).string())) {
+    cs.dropFilePath = fs::absolute(platform::ResolvePath(cs.dropFilePath), err).string();
+    fs::current_path(there, err);
+    if (!err) return;
+  }
+  const std::string tried = there == here
+                                ? "is not in " + here.string()
+                                : "is in neither " + here.string() + " nor " + there.string();
+  throw platform::Failure(platform::kFileNotFound,
+                          std::string(kSysopCfg) + " " + tried +
+                              ": start the door in the game directory, or name the door"
+                              " configuration there on the command line");
+}
+
 // Reads the game's files; one that does not hold its layout stops the visit
 // in order: the sysop sees what is wrong, the error log gets its line, and
 // the caller goes back to the board.
 Next LoadGameFiles(Play& play) {
   try {
+    EnterTheGameDirectory(play.v.cs());
     play.config = ReadSysopCfg();
     play.high = ReadHighScore();
     play.weekly = ReadWeeklyBest();
     return Next::Play;
   } catch (const platform::Failure& f) {
     door::ReportFailure(play.v, f.code(), f.line(), f.what());
-    LogFailureDetail(f);
+    door::LogFailureDetail(f);
     return Next::BackToBoard;
   }
 }
@@ -138,6 +166,7 @@ Next PlayerEntry(Play& play) {
   door::ClrScr(v, 0);
   play.state.playsLeft = entry.playsLeft;
   SetUpMarket(play.config, entry.visitCash, play.stocks, play.state);
+  play.history.Start(play.stocks);
   return Next::Play;
 }
 

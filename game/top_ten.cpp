@@ -142,7 +142,7 @@ void SortTopTen(TopTenList& list) {
 }
 
 std::string ColourBulletinName(std::string_view bulletinName) {
-  size_t slash = bulletinName.rfind('\\');
+  size_t slash = bulletinName.find_last_of("/\\");
   size_t split = slash == std::string_view::npos ? 0 : slash + 1;
   std::string dir(bulletinName.substr(0, split));
   std::string file(bulletinName.substr(split));

@@ -53,7 +53,8 @@ void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
 void SortTopTen(TopTenList& list);
 
 // The colour bulletin's name: a "G" added to the file name part of the
-// plain bulletin's name (BOURSE.BLT gives BOURSEG.BLT).
+// plain bulletin's name, the part after its last slash or backslash
+// (BOURSE.BLT gives BOURSEG.BLT, ./TOPTENS.BLT gives ./TOPTENSG.BLT).
 std::string ColourBulletinName(std::string_view bulletinName);
 
 // The exact bytes of the three files; date is the date text and time the

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/text.h"
+
 namespace bourse::platform {
 
 namespace {
@@ -61,6 +63,9 @@ constexpr CodeMessage kMessages[] = {
 };
 
 }  // namespace
+
+Failure::Failure(int code, std::string_view what, int sysErrno, int line)
+    : std::runtime_error(EscapedControls(what)), code_(code), errno_(sysErrno), line_(line) {}
 
 int ErrorCodeForErrno(int err) {
   for (const auto& e : kErrnoCodes) {

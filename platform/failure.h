@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bourse::platform {
 
@@ -35,10 +36,11 @@ enum ErrorCode : int {
   kPathNotFound = 76,
 };
 
+// The message may hold bytes from files, paths and callers: its control
+// bytes are kept escaped (\x00), so it is shown and logged whole.
 class Failure : public std::runtime_error {
  public:
-  Failure(int code, std::string what, int sysErrno = 0, int line = 0)
-      : std::runtime_error(std::move(what)), code_(code), errno_(sysErrno), line_(line) {}
+  Failure(int code, std::string_view what, int sysErrno = 0, int line = 0);
   int code() const { return code_; }
   int sysErrno() const { return errno_; }
   // The step that failed, for the error log (0 when none is known).

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -74,7 +75,10 @@ ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got) {
   return TryAgain(errno) ? ReadResult::Nothing : ReadResult::HungUp;
 }
 
-bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost) {
+bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost,
+              std::chrono::milliseconds patience) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastProgress = Clock::now();
   while (!bytes.empty()) {
     if (lost && lost()) return false;
     const ssize_t n = RetryOnInterrupt([&] {
@@ -83,12 +87,15 @@ bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<b
     });
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
+      lastProgress = Clock::now();
       continue;
     }
     if (n == 0 || !TryAgain(errno)) return false;  // EPIPE, ECONNRESET, EIO: the caller is gone
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+    if (waited >= patience) return false;  // the caller has stopped reading
     pollfd p{fd, POLLOUT, 0};
     // A signal ends the wait early: the loop then asks about the carrier first.
-    const int r = poll(&p, 1, kWriteCheckMillis);
+    const int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(kWriteCheckMillis, (patience - waited).count())));
     if (r < 0 && errno != EINTR) return false;
     if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
   }

@@ -32,6 +32,10 @@ class LocalScreen {
   Renderer* renderer() { return renderer_.get(); }
   // The mirror shown from now on (nullptr: none); it must outlive its place here.
   void SetMirror(ScreenMirror* mirror) { mirror_ = mirror; }
+  // Shows the screen on a terminal from now on (the next Present draws it
+  // all), or on none.
+  void AttachRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+  void DetachRenderer() { renderer_.reset(); }
 
  private:
   ScreenModel model_;

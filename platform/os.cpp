@@ -1,6 +1,8 @@
-// What the operating system tells: kernel version, environment, shell, user names.
+// What the operating system tells: kernel version, environment, shell, user
+// names, the program's file.
 #include "platform/os.h"
 
+#include <limits.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -40,6 +42,13 @@ std::string UserNameOf(uid_t uid) {
     return found->pw_name;
   }
   return std::to_string(uid);
+}
+
+std::string ProgramPath() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+  return std::string(buf, static_cast<size_t>(n));
 }
 
 }  // namespace bourse::platform

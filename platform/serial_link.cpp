@@ -39,8 +39,10 @@ int StopSignal() {
 }
 void IgnoreStop(int) {}
 
-[[noreturn]] void Unavailable(const std::string& path, const std::string& why, int err = 0) {
-  throw Failure(kDeviceUnavailable, path + ": " + why, err);
+[[noreturn]] void Unavailable(const std::string& origin, const std::string& path,
+                              const std::string& why, int err = 0) {
+  const std::string where = origin.empty() ? path : "the caller's line (" + origin + "): " + path;
+  throw Failure(kDeviceUnavailable, where + ": " + why, err);
 }
 
 bool IoctlRetry(int fd, unsigned long request, void* arg) {
@@ -101,8 +103,8 @@ class DcdWatcher {
   std::thread thread_;
 };
 
-SerialLink::SerialLink(std::string path, std::function<bool()> externalLoss)
-    : path_(std::move(path)), externalLoss_(std::move(externalLoss)) {}
+SerialLink::SerialLink(std::string path, std::function<bool()> externalLoss, std::string origin)
+    : path_(std::move(path)), origin_(std::move(origin)), externalLoss_(std::move(externalLoss)) {}
 
 SerialLink::~SerialLink() {
   ClosePort();
@@ -112,9 +114,9 @@ void SerialLink::OpenPort(int port, int, int, int, int32_t speed, int flow) {
   if (port == 0 || fd_.valid()) return;
   const int fd = RetryOnInterrupt(
       [&] { return open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) Unavailable(path_, std::strerror(errno), errno);
+  if (fd < 0) Unavailable(origin_, path_, std::strerror(errno), errno);
   UniqueFd owned(fd);
-  if (tcgetattr(fd, &saved_) != 0) Unavailable(path_, "not a terminal line", errno);
+  if (tcgetattr(fd, &saved_) != 0) Unavailable(origin_, path_, "not a terminal line", errno);
   fd_ = std::move(owned);
   Configure(speed, flow);
   int lines = 0;
@@ -183,7 +185,9 @@ int SerialLink::ReadChar() {
 
 void SerialLink::SendText(std::string_view bytes) {
   if (!fd_.valid()) return;
-  if (Lost() || !WriteAll(fd_.get(), false, bytes, [this] { return Lost(); })) lost_ = true;
+  if (Lost() || !WriteAll(fd_.get(), false, bytes, [this] { return Lost(); }, patience_)) {
+    lost_ = true;
+  }
 }
 
 bool SerialLink::CarrierGone() {

@@ -23,6 +23,9 @@ namespace {
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
+// The signals that end the program while the terminal is raw. Where the
+// program handles one itself (the stop signals of a visit end it in order),
+// that handler stays.
 constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV};
 constexpr int kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
@@ -130,8 +133,9 @@ RawTerminal::RawTerminal(int fd, const termios& saved) : fd_(fd), saved_(saved) 
     struct sigaction old {};
     sigaction(kFatalSignals[i], nullptr, &old);
     oldActions_[i] = old;
-    // A signal the program was started to ignore stays ignored.
-    if (old.sa_handler != SIG_IGN) sigaction(kFatalSignals[i], &sa, nullptr);
+    // A signal the program was started to ignore stays ignored, and one it
+    // handles stays handled.
+    if (old.sa_handler == SIG_DFL) sigaction(kFatalSignals[i], &sa, nullptr);
   }
 }
 
@@ -297,6 +301,22 @@ bool LocaleIsUtf8() {
     if (v && *v) return strcasestr(v, "UTF-8") || strcasestr(v, "UTF8");
   }
   return false;
+}
+
+void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8) {
+  std::string out;
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      const auto ch = static_cast<uint8_t>(c);
+      if (ch >= 128 && utf8) {
+        out += Cp437ToUtf8(ch);
+      } else {
+        out += ch < 32 || ch == 127 || ch >= 128 ? '?' : c;
+      }
+    }
+    out += "\r\n";
+  }
+  if (!out.empty()) WriteAll(fd, out);
 }
 
 }  // namespace bourse::platform

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/screen_model.h"
 
@@ -65,5 +66,10 @@ class Renderer {
 
 // True when the locale's character set is UTF-8.
 bool LocaleIsUtf8();
+
+// Writes lines of CP437 text on a terminal in its normal mode, each ended by
+// CR LF: the letters above 127 as UTF-8 when utf8 is set, control bytes as
+// '?'. For what stays readable after the program has given the terminal back.
+void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8);
 
 }  // namespace bourse::platform

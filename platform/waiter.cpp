@@ -105,6 +105,9 @@ void PollWaiter::WaitUntil(SteadyTime deadline) {
     const auto ms = std::chrono::ceil<Millis>(left).count();
     return poll(polled.data(), polled.size(), ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
   });
+  for (const pollfd& p : polled) {
+    if (p.fd != wake_.readFd() && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Unwatch(p.fd);
+  }
   wake_.Drain();
 }
 

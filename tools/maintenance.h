@@ -1,6 +1,8 @@
 // The weekly maintenance: a check noted in the log every day, and on a Monday
 // the start of a new week (the week's best recorded, the players cleared, the
-// top-ten list removed). Works on the game's files in the current directory.
+// top-ten list removed). A Monday without a list keeps the week's best that
+// bxhweek.dat holds and says so in the log. Works on the game's files in the
+// current directory.
 #pragma once
 
 #include <string>

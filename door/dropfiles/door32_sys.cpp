@@ -3,6 +3,8 @@
 #include "door/dropfiles/door32_sys.h"
 
 #include "door/dropfiles/line_table.h"
+#include <cmath>
+
 #include "platform/text.h"
 
 namespace bourse::door::dropfiles {
@@ -27,7 +29,13 @@ constexpr LineRule kRead[] = {
     Text(6, &CallState::userName),
     Saved(7),
     Number(8, &CallState::securityLevel),
-    Number(9, &CallState::minutesAllowed),
+    Custom(9,
+           [](const LineContext& c) {
+             // WWIV writes the time left in seconds (60 times the minutes).
+             const bool wwiv = platform::Capitals(Left(SavedLine(c.saved, 4), 4)) == "WWIV";
+             const double left = platform::NumericValue(c.text);
+             c.cs.minutesAllowed = platform::ToInt16(wwiv ? std::floor(left / 60) : left);
+           }),
     Custom(10,
            [](const LineContext& c) {
              const bool on = platform::NumericValue(c.text) >= 1;

@@ -51,4 +51,24 @@ std::string Fixed(std::string_view text, size_t n) {
   return out;
 }
 
+std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines) {
+  constexpr char kEndOfFile = 26;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t mark = lines[i].find(kEndOfFile);
+    if (mark == std::string::npos) continue;
+    lines[i].resize(mark);
+    lines.resize(lines[i].empty() ? i : i + 1);
+    break;
+  }
+  return lines;
+}
+
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (platform::IsControlByte(c)) c = '?';
+  }
+  return out;
+}
+
 }  // namespace bourse::door::dropfiles

@@ -501,11 +501,17 @@ TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
       .keyboard = std::make_unique<platform::NoKeyboard>(),
       .waiter = nullptr,
       .screen = std::make_unique<platform::LocalScreen>(),
-      .terminal = platform::RawTerminal::Open(pty.slave.get()),
       .args = {"LOCAL"},
   };
-  ASSERT_TRUE(parts.terminal.has_value());
+  const int terminalFd = pty.slave.get();
+  parts.openSysopTerminal = [terminalFd]() -> std::optional<SysopTerminalParts> {
+    std::optional<platform::RawTerminal> raw = platform::RawTerminal::Open(terminalFd);
+    if (!raw) return std::nullopt;
+    return SysopTerminalParts{std::move(*raw), std::make_unique<platform::NoKeyboard>(), nullptr};
+  };
   Visit v(std::move(parts));
+  v.OpenSysopTerminal();
+  ASSERT_TRUE(v.HasSysopTerminal());
   FillCaller(v.cs());
   v.cs().localScreen = v.cs().ansi = v.cs().colour = true;
   v.cs().connectText = "38400";

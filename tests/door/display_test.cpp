@@ -38,6 +38,24 @@ TEST(Display, PlainTextWithoutAnsiAndNoColourWithoutColour) {
   EXPECT_EQ(t.link().TakeSent(), E + "[1;37;40m" + E + "[2J");
 }
 
+// The sysop's screen shows each text in the colour Display was given,
+// whatever the text before it left: blinking colours keep their shade.
+TEST(Display, TheSysopsScreenShowsTheColourAsGivenBlinkingOrNot) {
+  struct Case {
+    int fg;
+    bool blink;
+    uint8_t attr;
+  } cases[] = {
+      {7, true, 0x87}, {12, true, 0x8C}, {2, true, 0x82}, {7, false, 0x07}, {14, false, 0x0E}};
+  for (const Case& c : cases) {
+    TestVisit t({.remote = true});
+    Display(t.v(), "before", {.fg = 15, .bg = 0, .row = 9, .col = 1});
+    Display(t.v(), "Out of Game", {.fg = c.fg, .bg = 0, .blink = c.blink, .row = 9, .col = 36});
+    EXPECT_EQ(t.v().model().At(9, 36).attr, c.attr) << c.fg << (c.blink ? " blinking" : "");
+    EXPECT_EQ(t.v().model().At(9, 1).attr, 0x0F);
+  }
+}
+
 TEST(Display, ClampsAndCentres) {
   TestVisit t;
   CallState& cs = t.v().cs();

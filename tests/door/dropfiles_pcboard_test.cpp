@@ -240,6 +240,22 @@ TEST(UsersSysReader, TakesTheNameAndCountsFromUsersSys) {
   EXPECT_EQ(v.saved.users.messagesRead, 70000);
 }
 
+// The records' names go the way of every drop file's: control bytes become
+// question marks, USERS.SYS's NUL padding is trimmed first.
+TEST(PcboardNames, ControlBytesBecomeQuestionMarks) {
+  PcboardVisit v;
+  Text(v.disk.files["C:\\PCB\\PCBOARD.SYS"], 25, "J\x1b[2J\x07N     ");
+  Text(v.disk.files["C:\\PCB\\PCBOARD.SYS"], 84, "J\x1b[2J\x07N SM\x7f\x9bH          ");
+  v.Read(DropKind::PcboardSys);
+  EXPECT_EQ(v.cs.firstName, "J?[2J?N");
+  EXPECT_EQ(v.cs.userName, "J?[2J?N SM?\x9bH");
+
+  PcboardVisit users;
+  Text(users.disk.files["C:\\PCB\\USERS.SYS"], 40, std::string("JO\x1b]0;\x07HN\0\0", 10));
+  users.Read(DropKind::UsersSys);
+  EXPECT_EQ(users.cs.userName, "JO?]0;?HN");
+}
+
 TEST(UsersSysReader, MissingAndShortFiles) {
   struct Case {
     const char* what;

@@ -477,5 +477,26 @@ TEST(Door32SysReader, LocalLineAndEmulation) {
   EXPECT_EQ(telnet.linkHandle, 5);
 }
 
+TEST(Door32SysReader, WwivWritesTheTimeLeftInSeconds) {
+  EXPECT_EQ(
+      Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "WWIV 5.9.0"}, {9, "3600"}})).minutesAllowed, 60);
+  EXPECT_EQ(Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "wwiv"}, {9, "59"}})).minutesAllowed, 0);
+  EXPECT_EQ(Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "Mystic 1.10"}, {9, "58"}})).minutesAllowed,
+            58);
+}
+
+TEST(DropFileLines, EndAtTheEndOfFileMark) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {{"1", "2", "\x1a"}, {"1", "2"}},      // MBSE: a ^Z after the last CR LF
+      {{"1", "2\x1a"}, {"1", "2"}},          // a ^Z right after the last line
+      {{"1", "2\x1a", "junk"}, {"1", "2"}},  // nothing after it counts
+      {{"1", "", "3"}, {"1", "", "3"}},      // no mark: every line
+  };
+  for (const Case& c : cases) EXPECT_EQ(BeforeEndOfFileMark(c.lines), c.kept);
+}
+
 }  // namespace
 }  // namespace bourse::door::dropfiles

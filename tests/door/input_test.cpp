@@ -37,9 +37,8 @@ TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
   t.TypeAt(4,
            "\x7f\x01\xff"
            "d\r");
-  EXPECT_EQ(InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1}).text,
-            "Ab\x7f"
-            "d");
+  // DEL is Backspace as BS is; no other control byte, nor 255, enters the line.
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1}).text, "Ad");
 }
 
 TEST(InputLine, PromptTimeOutEndsTheAnswerEvenWhileTyping) {

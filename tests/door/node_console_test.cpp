@@ -29,7 +29,8 @@ class ConsoleTest : public ::testing::Test {
     dir_ = name;
     old_ = fs::current_path();
     fs::current_path(dir_);
-    console_ = NodeConsole::Offer(5, {keyboard_, screen_, waiter_, clock_}, [] {
+    auto local = [this]() -> platform::Keyboard& { return keyboard_; };
+    console_ = NodeConsole::Offer(5, {local, screen_, waiter_, clock_}, [] {
       NodeFacts f;
       f.caller = "JOHN SMITH";
       f.minutesLeft = 42;
