@@ -1,7 +1,9 @@
 // StartCall and the local profile.
 #include "door/call_start.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "door/caller_line.h"
@@ -17,6 +19,8 @@
 
 namespace bourse::door {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kLowestOsVersion = 3;
 
@@ -132,22 +136,50 @@ void OpenTheLine(Visit& v, bool localCommand) {
   }
   ClrScr(v, 0);
   if (cs.localOnly) return;
-  OfferNodeConsole(v);
   if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);
   v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
   v.carrierArmed = true;
   UpdateSendPatience(v);
 }
 
+// A board may start the door in another directory than the game's (ENiGMA½
+// starts it in the program's folder). The visit then runs in the folder of
+// the configuration file named on the command line, when that folder holds
+// the game's file; the drop file keeps the place it was found at. When
+// neither folder holds it, the failure names both.
+void EnterTheGameDirectory(CallState& cs) {
+  if (cs.gameFile.empty() || cs.configFile.empty() || platform::FileExists(cs.gameFile)) return;
+  std::error_code err;
+  const fs::path here = fs::current_path(err);
+  const fs::path there = fs::absolute(platform::ResolvePath(cs.configFile), err).parent_path();
+  if (!err && there != here && platform::FileExists((there / cs.gameFile).string())) {
+    cs.dropFilePath = fs::absolute(platform::ResolvePath(cs.dropFilePath), err).string();
+    fs::current_path(there, err);
+    if (!err) return;
+  }
+  const std::string tried = there == here
+                                ? "is not in " + here.string()
+                                : "is in neither " + here.string() + " nor " + there.string();
+  throw platform::Failure(platform::kFileNotFound,
+                          cs.gameFile + " " + tried +
+                              ": start the door in the game directory, or name the door"
+                              " configuration there on the command line");
+}
+
 // A caller's line that cannot be opened is a failure that names where the
 // choice came from; LINTEL.ERR gets that line as well as the trap's.
-void OpenTheLineOrSayWhy(Visit& v, bool localCommand) {
+// The same for a game directory that is not found. The line opens first, so
+// that a caller on it is told.
+void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
   try {
     OpenTheLine(v, localCommand);
+    EnterTheGameDirectory(v.cs());
   } catch (const platform::Failure& f) {
     LogFailureDetail(f);
     throw;
   }
+  // The node's console lives in the game directory.
+  if (!v.cs().localOnly) OfferNodeConsole(v);
 }
 
 }  // namespace
@@ -179,7 +211,7 @@ void StartCall(Visit& v) {
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  OpenTheLineOrSayWhy(v, localCommand);
+  OpenTheLineAndFindTheGame(v, localCommand);
 }
 
 }  // namespace bourse::door

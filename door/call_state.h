@@ -36,6 +36,8 @@ struct CallState {
   std::string versionText;
   std::string baseName;
   int16_t keyboardTimeout = 0;
+  // A file that the game directory holds (empty: the door stays where it starts).
+  std::string gameFile;
 
   // Filled by call start and the drop-file readers.
   std::string userName;

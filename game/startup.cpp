@@ -2,7 +2,6 @@
 #include "game/startup.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "door/call_start.h"
 #include "door/clock_routines.h"
@@ -18,8 +17,6 @@
 namespace bourse::game {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Whether the visit goes on to the play, or the caller goes back to the board.
 enum class Next { Play, BackToBoard };
 
@@ -28,30 +25,7 @@ void SetIdentity(door::CallState& cs) {
   cs.versionText = kVersionText;
   cs.baseName = kBaseName;
   cs.keyboardTimeout = kKeyboardTimeout;
-}
-
-// A board may start the door in another directory than the game's (ENiGMA½
-// starts it in the program's folder). The game then runs in the folder of the
-// configuration file named on the command line, when that folder holds
-// sysop.cfg; the drop file keeps the place it was found at. When neither
-// folder holds it, the failure names both.
-void EnterTheGameDirectory(door::CallState& cs) {
-  if (platform::FileExists(kSysopCfg) || cs.configFile.empty()) return;
-  std::error_code err;
-  const fs::path here = fs::current_path(err);
-  const fs::path there = fs::absolute(platform::ResolvePath(cs.configFile), err).parent_path();
-  if (!err && there != here && platform::FileExists((there / kSysopCfg).string())) {
-    cs.dropFilePath = fs::absolute(platform::ResolvePath(cs.dropFilePath), err).string();
-    fs::current_path(there, err);
-    if (!err) return;
-  }
-  const std::string tried = there == here
-                                ? "is not in " + here.string()
-                                : "is in neither " + here.string() + " nor " + there.string();
-  throw platform::Failure(platform::kFileNotFound,
-                          std::string(kSysopCfg) + " " + tried +
-                              ": start the door in the game directory, or name the door"
-                              " configuration there on the command line");
+  cs.gameFile = kSysopCfg;
 }
 
 // Reads the game's files; one that does not hold its layout stops the visit
@@ -59,7 +33,6 @@ void EnterTheGameDirectory(door::CallState& cs) {
 // the caller goes back to the board.
 Next LoadGameFiles(Play& play) {
   try {
-    EnterTheGameDirectory(play.v.cs());
     play.config = ReadSysopCfg();
     play.high = ReadHighScore();
     play.weekly = ReadWeeklyBest();

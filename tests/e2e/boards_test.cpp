@@ -150,6 +150,7 @@ TEST(BoardLaunch, EnigmaWritesPerNodeDropFilesAndStartsTheDoorElsewhere) {
                         .workingDirectory = elsewhere.path().string()});
   PlayWholeVisit(dir, *caller);
   EXPECT_FALSE(fs::exists(elsewhere.path() / "LINTEL.ERR"));
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "nodes")) << "the node's console is the game's";
 }
 
 TEST(BoardLaunch, NeitherFolderHoldingTheGameIsAnErrorNamingBoth) {
