@@ -1,34 +1,63 @@
 # Wraps CMake: `make play` builds and starts a local visit in build/demo,
-# `make test` builds and runs every test, `make fuzz` fuzzes the parsers
+# `make test` builds and runs every test, `make install` installs under
+# PREFIX (default /usr/local; DESTDIR honoured), `make package` builds the
+# Debian package in build-package, `make fuzz` fuzzes the parsers
 # (FUZZ_SECONDS each, default 30) in build-fuzz with clang and libFuzzer,
 # `make bench` builds the benchmarks in build-bench and runs them
 # (BENCH_IDLE_SECONDS=N shortens the idle visits).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build play test test-sanitize bench fuzz clean
+.PHONY: all build play test test-sanitize install uninstall package bench fuzz clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-$(BUILD)/demo: | build
-	mkdir -p $(BUILD)/demo/bulletins
-	cp data/* $(BUILD)/demo/
-
-play: build $(BUILD)/demo
+play: build
+	$(BUILD)/bourse --init $(BUILD)/demo >/dev/null
 	cd $(BUILD)/demo && ../bourse LOCAL
 
+# Without GoogleTest the build leaves the tests out and says so in
+# tests-left-out.txt; a new configuration finds a GoogleTest installed since.
+TESTS_LEFT_OUT = $(BUILD)/tests-left-out.txt
+
 test: build
+	@if [ -f $(TESTS_LEFT_OUT) ]; then cmake -S . -B $(BUILD) >/dev/null; fi
+	@if [ -f $(TESTS_LEFT_OUT) ]; then cat $(TESTS_LEFT_OUT) >&2; exit 1; fi
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DBOURSE_SANITIZE=ON"
+
+# The program knows where its shipped files are installed, so a new PREFIX
+# configures the build again before it installs.
+install: $(BUILD)/CMakeCache.txt
+	@grep -qxF 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# Removes what `make install` puts in place under the same PREFIX and DESTDIR;
+# the game directories laid out from it stay.
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/bourse" "$(DESTDIR)$(PREFIX)/share/man/man6/bourse.6"
+	for f in data/*; do rm -f "$(DESTDIR)$(PREFIX)/share/bourse/$${f#data/}"; done
+	-rmdir "$(DESTDIR)$(PREFIX)/share/bourse"
+
+package:
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+	@ls build-package/*.deb
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOURSE_BENCH=ON
@@ -46,4 +75,4 @@ fuzz:
 	tests/fuzz/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-package

@@ -1,19 +1,24 @@
 // The program: the whole command line chooses the weekly maintenance, the
-// setup utility, the help and version texts, or a visit.
+// setup utility, the node consoles' commands, the help and version texts, the
+// layout of a new game directory, or a visit.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "door/console_commands.h"
 #include "door/visit.h"
 #include "game/visit_runner.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/port_link.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/waiter.h"
+#include "tools/init_command.h"
 #include "tools/tools.h"
 
 namespace {
@@ -26,30 +31,35 @@ constexpr const char* kHelp =
     "                              (/N or /%IRQ% gives the serial interrupt line)\n"
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
+    "       bourse --init DIR      lay out a new game directory in DIR\n"
+    "       bourse WATCH N         this terminal as node N's console (Ctrl-] detaches)\n"
+    "       bourse WHO             the nodes in play\n"
     "       bourse --help | --version\n"
     "Run it in the game directory, which holds sysop.cfg, players.dat, bxhighs.dat,\n"
     "bxhweek.dat and the screen files bx001.dat to bx010.dat.\n";
+
+// The sysop's terminal on standard input and output, when they are one.
+std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
+    const bourse::platform::Clock& clock) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::nullopt;
+  std::optional<bourse::platform::RawTerminal> raw =
+      bourse::platform::RawTerminal::Open(STDIN_FILENO);
+  if (!raw) return std::nullopt;
+  const bool utf8 = bourse::platform::LocaleIsUtf8();
+  return bourse::door::SysopTerminalParts{
+      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
+      std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
+}
 
 bourse::door::VisitParts RealParts(std::vector<std::string> args) {
   bourse::door::VisitParts parts;
   auto clock = std::make_unique<bourse::platform::SystemClock>();
   auto waiter = std::make_unique<bourse::platform::PollWaiter>(*clock);
-  // A caller on standard I/O owns them: the sysop's screen then lives in memory only.
-  auto lines = bourse::platform::LineSettingsFromEnvironment();
-  const bool callerOnStdio = bourse::platform::CallerOnStandardIo(lines);
-  if (!callerOnStdio && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    if (auto terminal = bourse::platform::RawTerminal::Open(STDIN_FILENO)) {
-      parts.terminal.emplace(std::move(*terminal));
-    }
-  }
-  if (parts.terminal) {
-    parts.keyboard = std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, *clock);
-    waiter->Watch(STDIN_FILENO);
-    parts.screen = std::make_unique<bourse::platform::LocalScreen>(
-        std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO,
-                                                     bourse::platform::LocaleIsUtf8()));
-  }
-  parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, std::move(lines));
+  parts.lineSettings = bourse::platform::LineSettingsFromEnvironment();
+  // Opened by call start once it knows that the caller is not on standard I/O.
+  parts.openSysopTerminal = [&clock = *clock] { return OpenSysopTerminal(clock); };
+  parts.stopSignal = [] { return bourse::platform::StopSignals::Seen(); };
+  parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, parts.lineSettings);
   parts.clock = std::move(clock);
   parts.waiter = std::move(waiter);
   parts.args = std::move(args);
@@ -68,10 +78,21 @@ int main(int argc, char** argv) {
     std::puts(kVersion);
     return 0;
   }
+  if (!args.empty() && args[0] == bourse::tools::kInitWord)
+    return bourse::tools::RunInitOnConsole(args);
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
-  if (command == "MAINT" || command == "UTILITY") {
-    return bourse::tools::RunToolOnConsole(command);
+  // The watcher's terminal is restored by its own handlers on any signal.
+  if (bourse::door::IsConsoleCommand(command)) {
+    return bourse::door::RunConsoleCommand(command, std::cout);
+  }
+  // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
+  bourse::platform::StopSignals stopSignals;
+  if (bourse::tools::IsToolMode(command)) {
+    const int exitCode = bourse::tools::RunToolOnConsole(command);
+    // Stopped by a signal: the tool has ended after its last whole step.
+    const int stoppedBy = bourse::platform::StopSignals::Seen();
+    return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
   }
   bourse::door::Visit visit(RealParts(std::move(args)));
   return bourse::game::RunVisit(visit);

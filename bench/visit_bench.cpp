@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/retry.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
@@ -295,9 +296,10 @@ class Session {
   static bool Drain(const pollfd& p, std::string& seen) {
     if (p.fd < 0 || p.revents == 0) return true;
     char buf[4096];
-    const ssize_t n = read(p.fd, buf, sizeof buf);
+    const ssize_t n =
+        bourse::platform::RetryOnInterrupt([&] { return read(p.fd, buf, sizeof buf); });
     if (n > 0) seen.append(buf, static_cast<size_t>(n));
-    return n > 0 || (n < 0 && errno == EINTR);
+    return n > 0;
   }
 
   static std::string Printable(const std::string& s) {

@@ -1,7 +1,9 @@
-// EndCall: the farewell, the write-back, the release of the line.
+// The visit's runner, the carrying out of an ending, and EndCall: the
+// farewell, the write-back, the release of the line.
 #include "door/call_end.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "door/clock_routines.h"
@@ -23,7 +25,7 @@ std::string CentringBlanks(size_t length) {
 
 void Farewell(Visit& v) {
   CallState& cs = v.cs();
-  const bool ansi = cs.ansi == -1;
+  const bool ansi = cs.ansi;
   NewLines(v, 1);
   std::string thanks = "Thank you for using ^" + cs.productName + "^";
   if (!ansi) thanks = CentringBlanks(20 + cs.productName.size()) + thanks;
@@ -35,9 +37,60 @@ void Farewell(Visit& v) {
     wait = CentringBlanks(std::string("Please wait while ").size() + bbs.size() + 9) + wait;
   Display(v, wait, {.fg = 11, .bg = 0, .centre = ansi});
   Display(v, " ", {.fg = 15, .bg = 0, .newLine = true});
+  v.NoteForSysop("Thank you for using " + cs.productName);
+  v.NoteForSysop("Please wait while " + bbs + " reloads.");
+}
+
+// The caller is gone: the sysop sees it on a cleared screen.
+void TellSysopCarrierLost(Visit& v) {
+  if (!v.cs().localScreen) return;
+  ClrScr(v, 0, Audience::SysopOnly);
+  Display(v, "Carrier lost ...", {.fg = 12, .bg = 0, .row = 10, .col = 20}, Audience::SysopOnly);
+  Display(v, " Loading " + v.cs().bbsName, {.fg = 11, .bg = 0, .newLine = true},
+          Audience::SysopOnly);
+  v.NoteForSysop("Carrier lost ...");
 }
 
 }  // namespace
+
+VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body) {
+  try {
+    try {
+      body();
+      return VisitEnd::Returned;
+    } catch (const platform::Failure& f) {
+      ErrorTrap(v, f);
+    } catch (const std::bad_alloc&) {
+      ErrorTrap(v, platform::kOutOfMemory, 0);
+    }
+  } catch (const VisitEnded& end) {
+    return end.how();
+  }
+}
+
+void FinishVisit(Visit& v, VisitEnd how) {
+  v.BeginTheEnd();
+  switch (how) {
+    case VisitEnd::Returned:
+    case VisitEnd::KeyboardIdle:
+    case VisitEnd::TimeUp:
+    case VisitEnd::SysopHangUp:
+      EndCall(v, "Y");
+      break;
+    case VisitEnd::CarrierLost:
+      TellSysopCarrierLost(v);
+      EndCall(v, "N");
+      break;
+    case VisitEnd::HungUp:
+    case VisitEnd::RefusedSystem:
+      EndCall(v, "N");
+      break;
+    case VisitEnd::Trapped:
+    case VisitEnd::NotStarted:
+      break;
+  }
+  v.CloseSysopTerminal();
+}
 
 void EndCall(Visit& v, std::string_view mode) {
   v.carrierArmed = false;
@@ -45,6 +98,7 @@ void EndCall(Visit& v, std::string_view mode) {
   try {
     if (platform::Contains(v.commandText(), "LOCAL")) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
+      v.NoteForSysop("Returning you to DOS");
     } else {
       if (platform::Capitals(mode) == "Y") Farewell(v);
       if (!WriteDropFileForVisit(v)) ErrorScreen(v, "Error writing System File!!", 4);
@@ -55,10 +109,10 @@ void EndCall(Visit& v, std::string_view mode) {
                                           "\r\n");
     }
   } catch (const platform::Failure& f) {
-    ErrorTrap(v, f);
+    ReportTrap(v, f);
+    return;
   }
-  if (cs.localOnly == 0) v.link().ClosePort();
-  throw VisitEnded(0);
+  if (!cs.localOnly) v.link().ClosePort();
 }
 
 }  // namespace bourse::door

@@ -1,15 +1,28 @@
-// The end of every visit: the farewell, the drop file written back, the line
-// released, the program ended with exit code 0.
+// The end of every visit: the runner that every way out unwinds to, the one
+// place that carries an ending out, and EndCall with the farewell, the drop
+// file written back and the line released.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "door/visit.h"
 
 namespace bourse::door {
 
-// Never returns: unwinds to main with VisitEnded(0). A mode of "Y" (any case)
-// shows the farewell lines.
-[[noreturn]] void EndCall(Visit& v, std::string_view mode);
+// Runs body, the whole of a visit, and tells how it ended: Returned when it
+// returns, the end it gave Visit::End otherwise. A failure nothing else
+// handled goes to the error trap (Trapped).
+VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body);
+
+// Carries out an ending: the sysop's notice of a lost carrier, then EndCall
+// with the farewell or without it, or nothing more after the error trap or a
+// stop at start. Never ends the visit a second time.
+void FinishVisit(Visit& v, VisitEnd how);
+
+// Shows the farewell lines when mode is "Y" (any case), writes the drop file
+// back, logs an error still pending and releases the line. A local visit only
+// says it returns.
+void EndCall(Visit& v, std::string_view mode);
 
 }  // namespace bourse::door

@@ -1,14 +1,18 @@
 // StartCall and the local profile.
 #include "door/call_start.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "door/call_end.h"
+#include "door/caller_line.h"
 #include "door/clock_routines.h"
+#include "door/console.h"
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
+#include "door/input.h"
 #include "platform/files.h"
 #include "platform/os.h"
 #include "platform/text.h"
@@ -16,31 +20,42 @@
 namespace bourse::door {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kLowestOsVersion = 3;
 
-void RefuseOldSystem(Visit& v) {
+[[noreturn]] void RefuseOldSystem(Visit& v) {
+  v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("This program requires the use of DOS 3.x and above!!");
   LocalBell(v);
   v.model().Clear();
   v.model().MoveCursor(1, 1);
   v.screen().Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
   LocalBell(v);
   WaitSeconds(v, 3);
-  EndCall(v, "N");
+  v.End(VisitEnd::RefusedSystem);
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
   ErrorScreen(v, "No Configuration file has been specified!", 3);
-  throw VisitEnded(0);
+  v.End(VisitEnd::NotStarted);
 }
 
 [[noreturn]] void ConfigurationError(Visit& v) {
+  v.OpenSysopTerminalForErrors();
+  constexpr const char* kLines[] = {
+      "Configuration error!  You must specify the path to one of the following:",
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
+  };
   LocalBell(v);
-  v.screen().Write(
-      "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
-      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
-      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
+  v.screen().Write(kCrLf);
+  for (const char* line : kLines) {
+    v.screen().Write(std::string(line) + kCrLf);
+    v.NoteForSysop(line);
+  }
   WaitSeconds(v, 3);
-  throw VisitEnded(0);
+  v.End(VisitEnd::NotStarted);
 }
 
 void ReadIrqLine(Visit& v, const std::string& command) {
@@ -89,50 +104,114 @@ void FillLocalProfile(Visit& v) {
   cs.timesOn = 1;
   cs.bbsName = "Local";
   cs.comPort = 1;
-  cs.localOnly = 1;
+  cs.localOnly = true;
   cs.nodeNumber = 1;
-  cs.localScreen = -1;
+  cs.localScreen = true;
   cs.logonTimeText = v.TimeText().substr(0, 5);
   cs.logonMinute = MinuteOfDay(cs.logonTimeText);
   const std::string date = v.DateText();
   cs.lastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   cs.connectText = cs.lockedSpeed = "LOCAL";
-  cs.ansi = cs.colour = -1;
+  cs.ansi = cs.colour = true;
 }
 
-void StartCall(Visit& v) {
+void InstallFrameworkHooks(Visit& v) {
+  v.InstallHotKeys(DispatchHotKey);
+}
+
+namespace {
+
+// Opens the caller's line where it is, or leaves the visit local; the
+// sysop's terminal is opened unless the caller owns standard I/O.
+void OpenTheLine(Visit& v, bool localCommand) {
   CallState& cs = v.cs();
-  cs.localScreen = -1;
+  const CallerLine caller = localCommand
+                                ? CallerLine{}
+                                : FindCallerLine(v.lineSettings(), cs, DescriptorFactsOfProcess());
+  cs.localOnly = caller.where == CallerLine::Where::Local;
+  if (caller.OnStandardIo()) {
+    v.DoWithoutSysopTerminal();
+  } else {
+    v.OpenSysopTerminal();
+  }
+  ClrScr(v, 0);
+  if (cs.localOnly) return;
+  if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);
+  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
+  v.carrierArmed = true;
+  UpdateSendPatience(v);
+}
+
+// A board may start the door in another directory than the game's (ENiGMA½
+// starts it in the program's folder). The visit then runs in the folder of
+// the configuration file named on the command line, when that folder holds
+// the game's file; the drop file keeps the place it was found at. When
+// neither folder holds it, the failure names both.
+void EnterTheGameDirectory(CallState& cs) {
+  if (cs.gameFile.empty() || cs.configFile.empty() || platform::FileExists(cs.gameFile)) return;
+  std::error_code err;
+  const fs::path here = fs::current_path(err);
+  const fs::path there = fs::absolute(platform::ResolvePath(cs.configFile), err).parent_path();
+  if (!err && there != here && platform::FileExists((there / cs.gameFile).string())) {
+    cs.dropFilePath = fs::absolute(platform::ResolvePath(cs.dropFilePath), err).string();
+    fs::current_path(there, err);
+    if (!err) return;
+  }
+  const std::string tried = there == here
+                                ? "is not in " + here.string()
+                                : "is in neither " + here.string() + " nor " + there.string();
+  throw platform::Failure(platform::kFileNotFound,
+                          cs.gameFile + " " + tried +
+                              ": start the door in the game directory, or name the door"
+                              " configuration there on the command line");
+}
+
+// A caller's line that cannot be opened is a failure that names where the
+// choice came from; LINTEL.ERR gets that line as well as the trap's.
+// The same for a game directory that is not found. The line opens first, so
+// that a caller on it is told.
+void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
+  try {
+    OpenTheLine(v, localCommand);
+    EnterTheGameDirectory(v.cs());
+  } catch (const platform::Failure& f) {
+    LogFailureDetail(f);
+    throw;
+  }
+  // The node's console lives in the game directory.
+  if (!v.cs().localOnly) OfferNodeConsole(v);
+}
+
+}  // namespace
+
+void StartCall(Visit& v) {
+  InstallFrameworkHooks(v);
+  CallState& cs = v.cs();
+  cs.localScreen = true;
   if (platform::OsMajorVersion() < kLowestOsVersion) RefuseOldSystem(v);
   cs.timeAdjust = 0;
   cs.startMinute = MinuteOfDay(v.TimeText());
   cs.lastKeySecond = v.SecondsOfDay();
-  cs.doorActive = 1;
-  cs.carrierLost = 0;
+  cs.doorActive = true;
+  cs.carrierLost = false;
 
   std::string command = v.commandText();
   ReadIrqLine(v, command);
   if (size_t blank = command.find(' '); blank != std::string::npos) command.resize(blank);
-  if (platform::Contains(v.commandText(), "LOCAL")) {
+  const bool localCommand = platform::Contains(v.commandText(), "LOCAL");
+  if (localCommand) {
     FillLocalProfile(v);
   } else {
     command = platform::Trim(command);
     if (command.empty()) NoConfigurationFile(v);
+    cs.configFile = command;
     ReadConfiguration(v, command);
   }
 
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  cs.localOnly = cs.connectText == "LOCAL" ? 1 : 0;
-  ClrScr(v, 0);
-  if (cs.localOnly == 1) return;
-  if (cs.linkType != 0) {  // DOOR32.SYS: the descriptor the BBS left open is the line
-    v.link().UseDescriptor(cs.linkHandle);
-    if (cs.comPort == 0) cs.comPort = 1;
-  }
-  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
-  v.carrierArmed = true;
+  OpenTheLineAndFindTheGame(v, localCommand);
 }
 
 }  // namespace bourse::door

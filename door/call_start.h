@@ -1,13 +1,18 @@
 // Call start: the command line, the door configuration, the drop file that
-// fills CallState, and the opening of the caller's line.
+// fills CallState, the console's hot keys, and the opening of the caller's line.
 #pragma once
 
 #include "door/visit.h"
 
 namespace bourse::door {
 
-// Fills CallState for the visit, or ends the program itself.
+// Fills CallState for the visit and opens the caller's line, or ends the
+// visit (a missing configuration, an unusable drop file).
 void StartCall(Visit& v);
+
+// Gives the visit the console's hot keys, which the input below the console
+// runs (call start does it first).
+void InstallFrameworkHooks(Visit& v);
 
 // The local visit's caller: the sysop at the board's own keyboard.
 void FillLocalProfile(Visit& v);

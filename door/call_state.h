@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/flags.h"
+
 namespace bourse::door {
 
 enum class DropKind : int16_t {
@@ -22,14 +24,20 @@ enum class DropKind : int16_t {
   Door32Sys = 11,
 };
 
-// Flags hold -1 for yes and 0 for no, except localOnly, doorActive and
-// carrierLost, which hold 1 and 0.
+// The text window that output tracks its position in: rows 1 to 23 (the
+// sysop's status lines take 24 and 25), columns 1 to 80.
+inline constexpr int kTextRows = 23;
+inline constexpr int kColumns = 80;
+
+// The drop files' switches are MinusOneFlags, the door's own states OneFlags.
 struct CallState {
   // Set by the game before StartCall.
   std::string productName;
   std::string versionText;
   std::string baseName;
   int16_t keyboardTimeout = 0;
+  // A file that the game directory holds (empty: the door stays where it starts).
+  std::string gameFile;
 
   // Filled by call start and the drop-file readers.
   std::string userName;
@@ -54,15 +62,16 @@ struct CallState {
   int32_t linkHandle = 0;
   std::string connectText;
   std::string lockedSpeed;
-  int16_t errorCorrecting = 0;
-  int16_t localOnly = 0;
-  int16_t ansi = 0;
-  int16_t colour = 0;
-  int16_t localScreen = 0;
-  int16_t printerOn = 0;
-  int16_t pageOn = 0;
-  int16_t alarmOn = 0;
+  MinusOneFlag errorCorrecting;
+  OneFlag localOnly;
+  MinusOneFlag ansi;
+  MinusOneFlag colour;
+  MinusOneFlag localScreen;
+  MinusOneFlag printerOn;
+  MinusOneFlag pageOn;
+  MinusOneFlag alarmOn;
   std::string sysopNextFlag;
+  std::string configFile;  // the door configuration named on the command line ("" for LOCAL)
   std::string dropFilePath;
   DropKind dropFileKind = DropKind::None;
   std::string bbsName;
@@ -70,16 +79,16 @@ struct CallState {
   int16_t startMinute = 0;
   int32_t lastKeySecond = 0;
   int16_t timeAdjust = 0;
-  int16_t carrierLost = 0;
-  int16_t doorActive = 0;
+  OneFlag carrierLost;
+  OneFlag doorActive;
 
   // Output position (rows 1-23, columns 1-80) and the console's state.
   int16_t cursorRow = 1;
   int16_t cursorCol = 1;
   int16_t minutesLeft = 0;
-  int16_t statusLinesOff = 0;
-  int16_t legendShown = 0;
-  int16_t inChat = 0;
+  OneFlag statusLinesOff;
+  OneFlag legendShown;
+  OneFlag inChat;
   bool timeFiguresComputed = false;
 };
 

@@ -4,18 +4,18 @@
 #include <algorithm>
 
 #include "door/clock_routines.h"
-#include "door/console.h"
 #include "door/markup.h"
+#include "door/status_lines.h"
 #include "platform/text.h"
 
 namespace bourse::door {
 namespace {
 
 bool SysopSees(const Visit& v, Audience) {
-  return v.cs().localScreen == -1;
+  return v.cs().localScreen;
 }
 bool CallerSees(const Visit& v, Audience a) {
-  return a == Audience::Everyone && v.cs().localOnly == 0;
+  return a == Audience::Everyone && !v.cs().localOnly;
 }
 
 std::string ApplyCase(std::string_view text, int caseMode) {
@@ -38,6 +38,8 @@ std::string Position(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
 }
 
+constexpr const char* kResetColours = "\x1b[0m";
+
 // The attribute of bright white on black, the console's resting colour.
 constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
 
@@ -45,13 +47,13 @@ constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
 
 void SendToCaller(Visit& v, std::string_view bytes) {
   v.CheckCarrier();
-  if (v.cs().localOnly != 0) return;
+  if (v.cs().localOnly) return;
   v.link().SendText(bytes);
   v.CheckCarrier();
 }
 
 void WriteLocal(Visit& v, std::string_view bytes) {
-  if (v.cs().localScreen == -1) v.screen().Write(bytes);
+  if (v.cs().localScreen) v.screen().Write(bytes);
 }
 
 void LocalBell(Visit& v) {
@@ -65,8 +67,7 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   if (look.col != 0) cs.cursorCol = static_cast<int16_t>(look.col);
   std::string shown = ApplyCase(text, look.caseMode);
 
-  MarkedText marked =
-      ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour == -1, !v.markupOff);
+  MarkedText marked = ExpandMarkup(shown, look.fg, look.bg, look.blink, cs.colour, look.markup);
   ClampCursor(cs);
   const int visible = static_cast<int>(marked.plain.size());
   if (look.centre && visible <= kColumns) {
@@ -75,16 +76,20 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   }
 
   std::string out;
-  if (cs.ansi == -1) {
+  if (cs.ansi) {
     out = Position(cs.cursorRow, cs.cursorCol);
-    out += cs.colour == -1 ? marked.full : marked.plain;
-    out += "\x1b[0m";
+    out += cs.colour ? marked.full : marked.plain;
+    out += kResetColours;
   } else {
     out = marked.plain;
   }
 
   if (SysopSees(v, audience)) {
     v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
+    // The colour prefix is made for a terminal the last Display's reset left
+    // plain; the sysop's screen rests in bright white meanwhile, so it is
+    // reset first: a blinking colour 7 would otherwise blink bright white.
+    if (cs.ansi && cs.colour) v.screen().Write(kResetColours);
     v.screen().Write(out);
   }
   if (CallerSees(v, audience)) {
@@ -94,7 +99,6 @@ void Display(Visit& v, std::string_view text, const Look& look, Audience audienc
   cs.cursorCol = static_cast<int16_t>(std::min(kColumns, cs.cursorCol + visible));
   if (look.newLine) NewLines(v, 1, audience);
   v.model().SetAttribute(kBrightWhiteOnBlack);
-  v.markupOff = false;
 }
 
 void ClrScr(Visit& v, int bg, Audience audience) {
@@ -105,8 +109,8 @@ void ClrScr(Visit& v, int bg, Audience audience) {
     bg = 0;
   else
     bg %= 8;
-  std::string seq = ColourPrefix(15, bg, cs.colour == -1) + "\x1b[2J";
-  if (CallerSees(v, audience)) SendToCaller(v, cs.ansi == -1 ? seq : std::string("\x0c"));
+  std::string seq = ColourPrefix(15, bg, cs.colour) + "\x1b[2J";
+  if (CallerSees(v, audience)) SendToCaller(v, cs.ansi ? seq : std::string("\x0c"));
   if (SysopSees(v, audience)) {
     v.model().MoveCursor(1, 1);
     v.screen().Write(seq + kCrLf);
@@ -131,14 +135,14 @@ void NewLines(Visit& v, int n, Audience audience) {
 void ClrEol(Visit& v, int row, int col, int bg) {
   if (row < 1 || row > kTextRows || col < 1 || col > kColumns) return;
   CallState& cs = v.cs();
-  std::string seq = ColourPrefix(15, bg, cs.colour == -1) + "\x1b[0K";
+  std::string seq = ColourPrefix(15, bg, cs.colour) + "\x1b[0K";
   // No line end on the local screen: at row 23, the bottom of its scrolling
   // window, one would scroll the whole screen up under the status lines.
-  if (cs.localScreen == -1) {
+  if (cs.localScreen) {
     v.model().MoveCursor(row, col);
     v.screen().Write(seq);
   }
-  if (cs.localOnly == 0) {
+  if (!cs.localOnly) {
     Display(v, "", {.fg = 0, .bg = 0, .row = row, .col = col});
     SendToCaller(v, seq);
   }
@@ -158,8 +162,8 @@ int ClearRegion(Visit& v, int row, int rightCol, int count) {
 
 void ProbeAnsi(Visit& v) {
   CallState& cs = v.cs();
-  if (cs.localOnly == 1) {
-    cs.ansi = -1;
+  if (cs.localOnly) {
+    cs.ansi = true;
     return;
   }
   v.link().FlushInput();
@@ -169,7 +173,7 @@ void ProbeAnsi(Visit& v) {
   while (v.link().CharWaiting()) {
     v.CheckCarrier();
     if (v.link().ReadChar() == '[') {
-      cs.ansi = -1;
+      cs.ansi = true;
       v.link().FlushInput();
       return;
     }

@@ -11,11 +11,11 @@
 namespace bourse::door {
 
 inline constexpr const char* kCrLf = "\r\n";
-inline constexpr int kTextRows = 23;
-inline constexpr int kColumns = 80;
 
 // How Display shows a text. Rows and columns are 1-based; 0 continues at the
 // tracked position. caseMode 1 shows the text in capitals, -1 in small letters.
+// markup false shows the colour markers as they stand (typed characters, a
+// replayed screen).
 struct Look {
   int fg = 15;
   int bg = 0;
@@ -26,6 +26,7 @@ struct Look {
   bool newLine = false;
   bool centre = false;
   int caseMode = 0;
+  bool markup = true;
 };
 
 // Where output goes: both screens, as the visit's flags allow, or the sysop's alone.

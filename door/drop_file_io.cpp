@@ -14,6 +14,8 @@ namespace {
 
 // The drop file is missing: the sysop sees it, the error trap logs it.
 [[noreturn]] void CannotReadDropFile(Visit& v, const platform::Failure& f) {
+  v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("Error reading System File!!");
   platform::ScreenModel& m = v.model();
   m.SetAttribute(0x07);
   m.Clear();
@@ -27,10 +29,12 @@ namespace {
 }
 
 [[noreturn]] void PcboardSysUnreadable(Visit& v) {
+  v.OpenSysopTerminalForErrors();
+  v.NoteForSysop("Error reading PCBOARD.SYS");
   LocalBell(v);
   v.screen().Write("\r\nError reading PCBOARD.SYS\r\n");
   WaitSecondsOrKey(v, 4);
-  throw VisitEnded(0);
+  v.End(VisitEnd::NotStarted);
 }
 
 }  // namespace
@@ -43,7 +47,7 @@ void ReadDropFileForVisit(Visit& v, DropKind kind, const std::vector<std::string
   try {
     dropfiles::ReadDropFile(kind, cfgLines, v.Now(), v.cs(), v.saved());
   } catch (const dropfiles::SilentEnd&) {
-    throw VisitEnded(0);
+    v.End(VisitEnd::NotStarted);
   } catch (const dropfiles::PcboardSysTooShort&) {
     PcboardSysUnreadable(v);
   } catch (const platform::Failure& f) {

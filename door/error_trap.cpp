@@ -1,9 +1,6 @@
 // The error trap, its log lines and the big letters.
 #include "door/error_trap.h"
 
-#include <array>
-#include <utility>
-
 #include "door/clock_routines.h"
 #include "door/display.h"
 #include "platform/files.h"
@@ -11,35 +8,6 @@
 
 namespace bourse::door {
 namespace {
-
-constexpr std::array<std::pair<int, const char*>, 26> kMessages = {{
-    {2, "Syntax Error"},
-    {5, "Illegal Function Call"},
-    {6, "Overflow"},
-    {7, "Out of Memory"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate Definition"},
-    {11, "Division by Zero"},
-    {13, "Type Mismatch"},
-    {14, "Out of String Space"},
-    {24, "Device Timeout"},
-    {52, "Bad File Number"},
-    {53, "File not found"},
-    {54, "Bad File Mode"},
-    {55, "File already OPEN"},
-    {57, "Device I/O Error"},
-    {58, "File Already Exists"},
-    {61, "Disk Full"},
-    {62, "Input Past End"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {0, nullptr},
-    {0, nullptr},
-}};
 
 // A number as the log writes it: a leading blank (or minus) and a trailing blank.
 std::string LogNumber(int64_t n) {
@@ -57,17 +25,19 @@ void AppendToErrorLog(const std::string& line) {
   }
 }
 
-}  // namespace
-
-std::string ErrorMessage(int code) {
-  for (const auto& [c, text] : kMessages) {
-    if (text != nullptr && c == code) return text;
-  }
-  return "Undefined error";
+// With no sysop's terminal (the caller on standard I/O), nobody but the
+// caller sees that the visit ends on an error: the caller is told in a line,
+// and can tell the sysop.
+void TellCallerOfFailure(Visit& v, int code) {
+  if (v.HasSysopTerminal()) return;
+  SendToCaller(v, std::string(kCrLf) + "Sorry, an error ends the game here: " +
+                      platform::ErrorMessage(code) + ". Please tell the sysop." + kCrLf);
 }
 
-uint8_t MakeAttribute(int fg, int bg) {
-  return static_cast<uint8_t>((fg & 15) + 16 * (bg & 15) + (fg >= 16 ? 128 : 0));
+}  // namespace
+
+void LogFailureDetail(const platform::Failure& failure) {
+  AppendToErrorLog(std::string("Lintel: ") + failure.what());
 }
 
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
@@ -89,6 +59,7 @@ void BigText(Visit& v, std::string_view text, std::string_view fill, int row, in
 }
 
 void ErrorBanner(Visit& v) {
+  v.OpenSysopTerminalForErrors();
   platform::ScreenModel& m = v.model();
   m.SetWindow(1, platform::ScreenModel::kRows);
   m.SetAttribute(0x07);
@@ -99,6 +70,7 @@ void ErrorBanner(Visit& v) {
 
 void ErrorScreen(Visit& v, std::string_view line, int pauseSeconds) {
   ErrorBanner(v);
+  v.NoteForSysop(std::string(line));
   v.model().MoveCursor(20, 20);
   v.screen().Write(line);
   WaitSeconds(v, pauseSeconds);
@@ -120,7 +92,7 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   platform::ScreenModel& m = v.model();
   m.MoveCursor(20, 20);
   m.SetAttribute(MakeAttribute(12 + 16, 0));
-  m.Write(ErrorMessage(code));
+  m.Write(platform::ErrorMessage(code));
   m.SetAttribute(0x0F);
   m.Write("  Aborting.......\r\n");
   if (!detail.empty()) {
@@ -133,14 +105,24 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
     m.Write(shown);
     m.SetAttribute(0x0F);
   }
+  const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
+  v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
+  if (!detail.empty()) v.NoteForSysop(std::string(detail));
+  v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
+  TellCallerOfFailure(v, code);
   WaitSecondsOrKey(v, 2);
-  AppendToErrorLog(ErrorTrapLogLine(code, line, v.DateText(), v.TimeText()));
+  AppendToErrorLog(logLine);
+}
+
+void ReportTrap(Visit& v, const platform::Failure& failure) {
+  v.carrierArmed = false;
+  ReportFailure(v, failure.code(), failure.line(), failure.what());
 }
 
 void ErrorTrap(Visit& v, int code, int line, std::string_view detail) {
   v.carrierArmed = false;
   ReportFailure(v, code, line, detail);
-  throw VisitEnded(0);
+  v.End(VisitEnd::Trapped);
 }
 
 void ErrorTrap(Visit& v, const platform::Failure& failure) {

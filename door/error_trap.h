@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/markup.h"
 #include "door/visit.h"
 #include "platform/failure.h"
 
@@ -14,10 +15,6 @@ namespace bourse::door {
 
 inline constexpr const char* kErrorLog = "LINTEL.ERR";
 
-// The message of an error code ("Undefined error" for codes the table lacks).
-std::string ErrorMessage(int code);
-// The PC text attribute of a colour pair; foregrounds of 16 and above blink.
-uint8_t MakeAttribute(int fg, int bg);
 // Draws text in 8 x 8 letters of fill characters on the sysop's screen.
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
              uint8_t attribute);
@@ -32,9 +29,15 @@ std::string ErrorTrapLogLine(int code, int line, std::string_view date, std::str
 std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
                                 std::string_view time);
 
+// Appends the failure's own description (what failed: a file and its line
+// and field, a line to the caller and its setting) to LINTEL.ERR.
+void LogFailureDetail(const platform::Failure& failure);
+
 // Shows the failure on the sysop's screen and logs it, without ending the visit.
 void ReportFailure(Visit& v, int code, int line, std::string_view detail);
-// Shows, logs and ends the program (exit code 0). Never returns.
+// The trap without the end: disarms the carrier check, shows and logs the failure.
+void ReportTrap(Visit& v, const platform::Failure& failure);
+// Shows, logs and ends the visit (VisitEnd::Trapped). Never returns.
 [[noreturn]] void ErrorTrap(Visit& v, int code, int line, std::string_view detail = {});
 [[noreturn]] void ErrorTrap(Visit& v, const platform::Failure& failure);
 

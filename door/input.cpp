@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "door/call_end.h"
 #include "door/clock_routines.h"
-#include "door/console.h"
 #include "door/display.h"
+#include "door/status_lines.h"
 #include "platform/keys.h"
 
 namespace bourse::door {
@@ -21,6 +20,7 @@ namespace {
 constexpr int32_t kDaySeconds = 24 * 3600;
 // A caller's line never grows past this many characters, wrapped lines included.
 constexpr size_t kMaxAnswerLength = 80 * (kMaxWrappedLines + 1);
+constexpr uint8_t kBackspace = 8, kEnter = 13, kDelete = 127;
 
 // Seconds from `from` to `to` on the clock of the day, counting across midnight.
 int32_t SecondsBetween(int32_t from, int32_t to) {
@@ -30,7 +30,7 @@ int32_t SecondsBetween(int32_t from, int32_t to) {
 
 bool IsRemote(const Visit& v) {
   const CallState& cs = v.cs();
-  return !(cs.localOnly == 1 && cs.connectText == "LOCAL");
+  return !(cs.localOnly && cs.connectText == "LOCAL");
 }
 
 int16_t EffectiveKeyboardTimeout(CallState& cs) {
@@ -54,20 +54,19 @@ void ResetLine(Visit& v) {
   WaitSeconds(v, 2);
   v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
   if (v.link().CarrierGone()) {
-    CarrierLost(v);
+    v.LoseCarrier();
     return;
   }
   v.carrierArmed = true;
-  cs.localOnly = 0;
+  cs.localOnly = false;
 }
 
 class LineEditor {
  public:
   LineEditor(Visit& v, const InputSpec& request) : v_(v), request_(request) {}
 
-  void Run() {
+  Answer Run() {
     CallState& cs = v_.cs();
-    v_.inputText.clear();
     cs.lastKeySecond = v_.SecondsOfDay();
     entrySecond_ = cs.lastKeySecond;
     startCol_ = cs.cursorCol;
@@ -81,16 +80,21 @@ class LineEditor {
           v_.WaitUntil(NextDeadline());
           break;
         case Outcome::Finished:
-          Finish();
-          return;
-        case Outcome::Returned:
-          return;
+          return Finish();
+        case Outcome::TimedOut:
+          return {.text = {}, .end = InputEnd::TimedOut};
+        case Outcome::ChatEnded:
+          return {.text = {}, .end = InputEnd::ChatEnded};
+        case Outcome::LeftAsLocal:
+          return {.text = text_, .end = InputEnd::Typed};
       }
     }
   }
 
  private:
-  enum class Outcome { Continue, Idle, Finished, Returned };
+  // Finished: Enter or the length reached. LeftAsLocal: the caller hung up
+  // before the door was active; the visit goes on as a local one.
+  enum class Outcome { Continue, Idle, Finished, TimedOut, ChatEnded, LeftAsLocal };
 
   Outcome Pass() {
     CallState& cs = v_.cs();
@@ -101,14 +105,13 @@ class LineEditor {
     // of sleeping while they wait in the link's buffer.
     int remote = 0;
     bool remoteTaken = false;
-    if (cs.localOnly == 0) {
-      if (v_.link().CarrierGone()) CarrierLost(v_);
+    if (!cs.localOnly) {
+      if (v_.link().CarrierGone()) v_.LoseCarrier();
       remoteTaken = v_.link().CharWaiting();
       remote = remoteTaken ? v_.link().ReadChar() : 0;
-      v_.lastKeyCode = static_cast<uint16_t>(remote);
     }
     v_.CheckCarrier();
-    if (cs.doorActive == 0 && cs.carrierLost == 1) return Outcome::Returned;
+    if (!cs.doorActive && cs.carrierLost) return Outcome::LeftAsLocal;
     platform::KeyText local = v_.keyboard().ReadKey();
 
     if (local.size() == 1 && Edit(static_cast<uint8_t>(local[0]))) return Outcome::Finished;
@@ -116,33 +119,31 @@ class LineEditor {
 
     if (!local.empty()) {
       cs.lastKeySecond = v_.SecondsOfDay();
-      v_.lastKeyCode = platform::KeyCode(local);
-      if (v_.lastKeyCode == 27 && cs.inChat == 1) {
-        v_.inputText.assign(1, '\x1b');
-        return Outcome::Returned;
-      }
-      DispatchHotKey(v_, v_.lastKeyCode);
+      const uint16_t keyCode = platform::KeyCode(local);
+      if (keyCode == 27 && cs.inChat) return Outcome::ChatEnded;
+      v_.RunHotKey(keyCode);
     }
     if (request_.timeout != 0 &&
         SecondsBetween(entrySecond_, v_.SecondsOfDay()) > std::abs(request_.timeout)) {
-      v_.inputText = "-1";
-      return Outcome::Returned;
+      return Outcome::TimedOut;
     }
     return (remoteTaken || !local.empty()) ? Outcome::Continue : Outcome::Idle;
   }
 
   // Applies one typed byte to the line; true when the line is finished.
+  // Backspace is BS (8) or DEL (127), which today's terminals send for it; no
+  // other control byte, and nothing above 127, enters an answer.
   bool Edit(uint8_t byte) {
-    if (byte == 8) {
+    if (byte == kBackspace || byte == kDelete) {
       Backspace();
       return false;
     }
-    if (byte == 13) return true;
-    if (byte < 32 || byte > 127) return false;
+    if (byte == kEnter) return true;
+    if (byte < 32 || byte >= kDelete) return false;
     return Accept(static_cast<char>(byte));
   }
 
-  size_t LineLength() const { return v_.inputText.size() + wrappedLen_; }
+  size_t LineLength() const { return text_.size() + wrappedLen_; }
 
   bool Accept(char c) {
     CallState& cs = v_.cs();
@@ -152,10 +153,10 @@ class LineEditor {
       return false;
     }
     if (LineLength() >= kMaxAnswerLength) return true;
-    v_.markupOff = true;
-    if (request_.echo) Display(v_, std::string(1, c), {.fg = request_.fg, .bg = request_.bg});
-    v_.markupOff = false;
-    v_.inputText += c;
+    if (request_.echo) {
+      Display(v_, std::string(1, c), {.fg = request_.fg, .bg = request_.bg, .markup = false});
+    }
+    text_ += c;
     if (cs.cursorCol >= 80 && !Wrap()) return true;
     return request_.maxLen > 0 && static_cast<int>(LineLength()) >= request_.maxLen &&
            request_.autoReturn;
@@ -163,7 +164,7 @@ class LineEditor {
 
   // Moves the last word to the next line; false when the line can take no more wraps.
   bool Wrap() {
-    std::string& text = v_.inputText;
+    std::string& text = text_;
     size_t space = text.rfind(' ');
     if (space == std::string::npos) return true;
     if (wrapped_.size() >= static_cast<size_t>(kMaxWrappedLines)) return false;
@@ -173,37 +174,35 @@ class LineEditor {
     wrapped_.push_back(text.substr(0, i));
     wrappedLen_ += i;
     cs.cursorCol = static_cast<int16_t>(cs.cursorCol - static_cast<int>(tail.size()));
-    v_.markupOff = true;
     Display(v_, std::string(tail.size(), ' '),
-            {.fg = request_.fg, .bg = request_.bg, .newLine = true});
-    v_.markupOff = true;
-    Display(v_, tail, {.fg = request_.fg, .bg = request_.bg});
+            {.fg = request_.fg, .bg = request_.bg, .newLine = true, .markup = false});
+    Display(v_, tail, {.fg = request_.fg, .bg = request_.bg, .markup = false});
     text = tail;
     return true;
   }
 
   void Backspace() {
     CallState& cs = v_.cs();
-    if (v_.inputText.empty()) return;
+    if (text_.empty()) return;
     if (cs.cursorCol > 1) {
       --cs.cursorCol;
     } else if (cs.cursorRow > 1) {
       --cs.cursorRow;
       cs.cursorCol = 80;
     }
-    if (cs.localScreen == -1) {
+    if (cs.localScreen) {
       v_.model().Put(cs.cursorRow, cs.cursorCol, {' ', v_.model().Attribute()});
       v_.model().MoveCursor(cs.cursorRow, cs.cursorCol);
     }
     SendToCaller(v_, "\b \b");
-    v_.inputText.pop_back();
-    if (v_.inputText.empty() && !wrapped_.empty()) Unwrap();
+    text_.pop_back();
+    if (text_.empty() && !wrapped_.empty()) Unwrap();
   }
 
   void Unwrap() {
     CallState& cs = v_.cs();
-    v_.inputText = wrapped_.back();
-    const int len = static_cast<int>(v_.inputText.size());
+    text_ = wrapped_.back();
+    const int len = static_cast<int>(text_.size());
     cs.cursorCol = static_cast<int16_t>(wrapped_.size() == 1 ? len + startCol_ : len + 1);
     --cs.cursorRow;
     Display(v_, "");
@@ -222,15 +221,11 @@ class LineEditor {
     }
   }
 
-  void Finish() {
-    if (v_.noNewLineAfterInput) {
-      v_.noNewLineAfterInput = false;
-    } else {
-      NewLines(v_, 1);
-    }
+  Answer Finish() {
+    if (request_.newLineAfter) NewLines(v_, 1);
     std::string whole;
     for (const auto& w : wrapped_) whole += w;
-    v_.inputText = whole + v_.inputText;
+    return {.text = whole + text_, .end = InputEnd::Typed};
   }
 
   // The next moment a pass can come out differently without new input.
@@ -245,7 +240,7 @@ class LineEditor {
     };
     consider(cs.lastKeySecond + EffectiveKeyboardTimeout(cs) + 1);
     if (request_.timeout != 0) consider(entrySecond_ + std::abs(request_.timeout) + 1);
-    if (cs.localOnly == 0 && IsRemote(v_)) {
+    if (!cs.localOnly && IsRemote(v_)) {
       consider(cs.lastKeySecond + 50);
       consider(cs.lastKeySecond + 110);
     }
@@ -261,6 +256,7 @@ class LineEditor {
   const InputSpec& request_;
   int32_t entrySecond_ = 0;
   int startCol_ = 1;
+  std::string text_;  // the line being typed
   std::vector<std::string> wrapped_;
   size_t wrappedLen_ = 0;
   bool refreshed_ = false;
@@ -268,8 +264,8 @@ class LineEditor {
 
 }  // namespace
 
-void InputLine(Visit& v, const InputSpec& request) {
-  LineEditor(v, request).Run();
+Answer InputLine(Visit& v, const InputSpec& request) {
+  return LineEditor(v, request).Run();
 }
 
 void CheckTime(Visit& v) {
@@ -282,35 +278,31 @@ void CheckTime(Visit& v) {
     Display(v, KeyboardTimeoutText(timeout),
             {.fg = 12, .bg = 0, .beep = true, .newLine = true, .centre = true});
     WaitSeconds(v, 3);
-    EndCall(v, "Y");
+    v.End(VisitEnd::KeyboardIdle);
   }
   if (!cs.timeFiguresComputed) ComputeTimeFigures(v);
   if (cs.minutesLeft < 2) {
     NewLines(v, 1);
     Display(v, "Sorry, but your time has expired!",
             {.fg = 12, .bg = 0, .beep = true, .newLine = true, .centre = true});
-    EndCall(v, "Y");
+    v.End(VisitEnd::TimeUp);
   }
   v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
+  UpdateSendPatience(v);
   if (InIdleResetWindow(idle) && IsRemote(v)) ResetLine(v);
 }
 
-void CarrierLost(Visit& v) {
+void UpdateSendPatience(Visit& v) {
   CallState& cs = v.cs();
-  v.carrierArmed = false;
-  if (cs.doorActive == 0) {
-    cs.carrierLost = 1;
-    cs.localOnly = 1;
-    v.link().ClosePort();
-    return;
-  }
-  cs.carrierLost = 1;
-  if (cs.localScreen == -1) {
-    ClrScr(v, 0, Audience::SysopOnly);
-    Display(v, "Carrier lost ...", {.fg = 12, .bg = 0, .row = 10, .col = 20}, Audience::SysopOnly);
-    Display(v, " Loading " + cs.bbsName, {.fg = 11, .bg = 0, .newLine = true}, Audience::SysopOnly);
-  }
-  EndCall(v, "N");
+  const int32_t now = v.SecondsOfDay();
+  const int32_t idleLeft =
+      EffectiveKeyboardTimeout(cs) - SecondsBetween(cs.lastKeySecond, now);
+  if (!cs.timeFiguresComputed) ComputeTimeFigures(v);
+  // The allowance runs out when fewer than two minutes are left: at the
+  // start of the minute that leaves one.
+  const int32_t timeLeft = (cs.minutesLeft - 1) * 60 - now % 60;
+  const int32_t seconds = std::max<int32_t>(1, std::min(idleLeft, timeLeft));
+  v.link().SetSendPatience(std::chrono::seconds(seconds));
 }
 
 }  // namespace bourse::door

@@ -20,18 +20,36 @@ struct InputSpec {
   int row = 0;
   int col = 0;
   bool echo = true;
+  // false leaves the cursor after the answer instead of on the next line.
+  bool newLineAfter = true;
 };
 
-// Reads an answer into v.inputText: the typed line, "-1" after the prompt's
-// own time-out, or the byte 27 when the sysop ends a chat.
-void InputLine(Visit& v, const InputSpec& request);
+// How an answer ended: Enter (or the length reached with autoReturn), the
+// prompt's own time-out, or the sysop's Escape that ends a chat.
+enum class InputEnd { Typed, TimedOut, ChatEnded };
 
-// Ends the visit on keyboard idleness or a used-up allowance; resets the line
-// in the idle windows of a remote visit.
+struct Answer {
+  std::string text;  // what was typed (empty unless Typed)
+  InputEnd end = InputEnd::Typed;
+  bool typed() const { return end == InputEnd::Typed; }
+};
+
+// Reads one answer from the caller or the sysop, supervising the visit while
+// it waits: the time limit and keyboard idleness (CheckTime), the carrier,
+// the status refresh and the sysop's hot keys. Each of them can end the
+// visit (Visit::End) instead of returning.
+[[nodiscard]] Answer InputLine(Visit& v, const InputSpec& request);
+
+// Ends the visit on keyboard idleness (VisitEnd::KeyboardIdle) or a used-up
+// allowance (VisitEnd::TimeUp), each with its message; resets the line in
+// the idle windows of a remote visit; keeps the send patience up to date.
 void CheckTime(Visit& v);
-// The carrier has gone: before the door has started the visit goes on as a
-// local one; after, the visit ends without a farewell.
-void CarrierLost(Visit& v);
+
+// Tells the line how long a send may wait for a caller who reads nothing:
+// what is left of the keyboard inactivity limit and of the caller's time,
+// so that both limits still hold while output is blocked. A caller who takes
+// no byte for that long has lost the carrier.
+void UpdateSendPatience(Visit& v);
 
 // The longest answer a caller can give in one line, wrapped lines included.
 inline constexpr int kMaxWrappedLines = 20;

@@ -144,4 +144,8 @@ MarkedText ExpandMarkup(std::string_view text, int fg, int bg, bool blink, bool 
   return out;
 }
 
+uint8_t MakeAttribute(int fg, int bg) {
+  return static_cast<uint8_t>((fg & 15) + 16 * (bg & 15) + (fg >= 16 ? 128 : 0));
+}
+
 }  // namespace bourse::door

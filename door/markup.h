@@ -3,6 +3,7 @@
 // takes the dark shade and a "%" makes the span blink.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct ColourCodePair {
 ColourCodePair ColourCodes(int fg, int bg, bool colour);
 
 bool IsMarker(char c);
+
+// The PC text attribute of a colour pair; foregrounds of 16 and above blink.
+uint8_t MakeAttribute(int fg, int bg);
 
 // A text with its markup worked out: `full` is the coloured form (starting
 // with the base colour's prefix), `plain` what the caller sees without colour.

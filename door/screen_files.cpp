@@ -27,7 +27,7 @@ void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
   int page = 1;
   for (const auto& line : lines) {
     v.CheckCarrier();
-    if (cs.localScreen == -1) {
+    if (cs.localScreen) {
       v.model().SetAttribute(0x0F);
       v.screen().Write(line + kCrLf);
     }
@@ -35,8 +35,7 @@ void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
     ++cs.cursorRow;
     cs.cursorCol = 1;
     if (++page == kPageLines + 1) {
-      PressEnterOrExit(v);
-      if (platform::Capitals(v.inputText) == "E") return;
+      if (platform::Capitals(PressEnterOrExit(v).text) == "E") return;
       page = 1;
       ClrScr(v, 0);
     }
@@ -48,7 +47,7 @@ struct PromptTexts {
   std::string plain;
 };
 
-void Prompt(Visit& v, const PromptTexts& texts) {
+Answer Prompt(Visit& v, const PromptTexts& texts) {
   CallState& cs = v.cs();
   if (cs.cursorRow == 23) {
     NewLines(v, 1);
@@ -56,19 +55,25 @@ void Prompt(Visit& v, const PromptTexts& texts) {
     ClrEol(v, 23, 1, 0);
   }
   const int16_t row = cs.cursorRow, col = cs.cursorCol;
-  if (cs.ansi == -1) {
+  if (cs.ansi) {
     Display(v, texts.ansi, {.fg = 12, .bg = 0, .row = 23, .col = 1, .centre = true});
   } else {
     if (cs.cursorRow < 23) NewLines(v, 1);
     Display(v, texts.plain, {.fg = 15, .bg = 0, .newLine = true});
   }
-  v.noNewLineAfterInput = true;
-  InputLine(v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = false});
-  if (cs.ansi == -1) {
+  Answer key = InputLine(v, {.maxLen = 1,
+                             .timeout = 0,
+                             .fg = 10,
+                             .bg = 0,
+                             .autoReturn = true,
+                             .echo = false,
+                             .newLineAfter = false});
+  if (cs.ansi) {
     ClrEol(v, 23, 1, 0);
     cs.cursorRow = row;
     cs.cursorCol = col;
   }
+  return key;
 }
 
 }  // namespace
@@ -102,13 +107,13 @@ void ShowFile(Visit& v, std::string_view fileName) {
 }
 
 void PressEnter(Visit& v) {
-  Prompt(v,
-         {" Press <%}ENTER}> to Continue ", std::string(27, ' ') + " Press <ENTER> to Continue "});
+  (void)Prompt(
+      v, {" Press <%}ENTER}> to Continue ", std::string(27, ' ') + " Press <ENTER> to Continue "});
 }
 
-void PressEnterOrExit(Visit& v) {
-  Prompt(v, {" Press <%}ENTER}> to Continue or <%}E}> to Exit ",
-             std::string(20, ' ') + "Press <ENTER> to Continue or <E> to Exit"});
+Answer PressEnterOrExit(Visit& v) {
+  return Prompt(v, {" Press <%}ENTER}> to Continue or <%}E}> to Exit ",
+                    std::string(20, ' ') + "Press <ENTER> to Continue or <E> to Exit"});
 }
 
 }  // namespace bourse::door

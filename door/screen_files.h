@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/input.h"
 #include "door/visit.h"
 
 namespace bourse::door {
@@ -14,8 +15,8 @@ inline constexpr int kPageLines = 21;
 
 void ShowFile(Visit& v, std::string_view fileName);
 void PressEnter(Visit& v);
-// Afterwards v.inputText holds the key; "E" in any case asks to stop a listing.
-void PressEnterOrExit(Visit& v);
+// The key pressed; "E" in any case asks to stop a listing.
+Answer PressEnterOrExit(Visit& v);
 
 // Whether a screen file draws with cursor movements (sent as one block).
 bool IsAnimatedScreen(const std::vector<std::string>& lines);

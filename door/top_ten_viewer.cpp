@@ -23,31 +23,27 @@ int LineColour(int line) {
 
 }  // namespace
 
-void ShowTopTen(Visit& v, std::string_view ask, std::string bulletinName) {
+void ShowTopTen(Visit& v, std::string_view ask, const ListedBulletin& listed) {
   ClrScr(v, 0);
   if (platform::Capitals(ask) == "Y") {
     Display(v, std::string(16, ' ') + "Would you like to see the Top Ten List? [Y/n] > ",
             {.fg = 14, .bg = 0, .row = 11, .col = 1});
-    InputLine(v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = true});
-    if (platform::Capitals(v.inputText) == "N") return;
+    const Answer see = InputLine(
+        v, {.maxLen = 1, .timeout = 0, .fg = 10, .bg = 0, .autoReturn = true, .echo = true});
+    if (platform::Capitals(see.text) == "N") return;
   }
-  const std::string listName = platform::Trim(v.cs().baseName) + ".BUL";
-  if (platform::FileExists(listName)) {
-    if (platform::FileSize(listName) < 10) {
-      platform::RemoveFile(listName);
-      NewLines(v, 2);
-      Display(v, "Sorry, couldn't find the Top Ten List!",
-              {.fg = 12, .bg = 0, .beep = true, .newLine = true, .centre = true});
-      PressEnter(v);
-      return;
-    }
-    std::vector<std::string> list = platform::ReadLines(listName);
-    bulletinName = list.empty() ? std::string() : list[0];
+  const std::optional<std::string> bulletinName = listed();
+  if (!bulletinName) {
+    NewLines(v, 2);
+    Display(v, "Sorry, couldn't find the Top Ten List!",
+            {.fg = 12, .bg = 0, .beep = true, .newLine = true, .centre = true});
+    PressEnter(v);
+    return;
   }
   ClrScr(v, 0);
-  std::vector<std::string> lines = platform::ReadLines(bulletinName);
+  std::vector<std::string> lines = platform::ReadLines(*bulletinName);
   if (lines.size() < kBulletinLines) {
-    throw platform::Failure(platform::kInputPastEnd, bulletinName + " holds fewer than 14 lines");
+    throw platform::Failure(platform::kInputPastEnd, *bulletinName + " holds fewer than 14 lines");
   }
   for (int i = 1; i <= kBulletinLines; ++i) {
     Display(v, lines[static_cast<size_t>(i - 1)], {.fg = LineColour(i), .bg = 0, .newLine = true});

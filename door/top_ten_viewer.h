@@ -2,6 +2,8 @@
 // bulletin in colour, line by line.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,11 @@
 
 namespace bourse::door {
 
-// ask "Y" (any case) asks first. bulletinName is the plain bulletin named by
-// the list the end of play loaded; the list file's first line replaces it.
-void ShowTopTen(Visit& v, std::string_view ask, std::string bulletinName);
+// The plain bulletin to show, as the game's list file names it; nothing when
+// the list was damaged (the viewer then says the list could not be found).
+using ListedBulletin = std::function<std::optional<std::string>()>;
+
+// ask "Y" (any case) asks first; then the listed bulletin is shown.
+void ShowTopTen(Visit& v, std::string_view ask, const ListedBulletin& listed);
 
 }  // namespace bourse::door

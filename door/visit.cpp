@@ -1,7 +1,8 @@
 // The visit object: owns the parts a visit runs on and the visit-wide state.
 #include "door/visit.h"
 
-#include "door/input.h"
+#include <signal.h>
+
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -34,10 +35,95 @@ std::string Visit::DateText() const {
 }
 
 void Visit::CheckCarrier() {
-  if (carrierArmed && carrierHold == 0 && link().CarrierLostPending()) CarrierLost(*this);
+  if (parts_.keyboard->Gone()) LoseSysopTerminal();  // the local one, not a watcher's
+  if (carrierHold > 0 || ending_) return;
+  // A local visit is the sysop's alone: with the terminal gone it is over.
+  if (sysopGone_ && cs_.localOnly) End(VisitEnd::HungUp);
+  if (const int sig = parts_.stopSignal ? parts_.stopSignal() : 0) {
+    // The board's hang-up of a remote caller is the carrier lost.
+    if (sig == SIGHUP && carrierArmed) LoseCarrier();
+    End(VisitEnd::HungUp);
+  }
+  if (carrierArmed && link().CarrierLostPending()) LoseCarrier();
+}
+
+void Visit::LoseCarrier() {
+  carrierArmed = false;
+  cs_.carrierLost = true;
+  if (cs_.doorActive) End(VisitEnd::CarrierLost);
+  cs_.localOnly = true;
+  link().ClosePort();
+}
+
+void Visit::End(VisitEnd how) {
+  throw VisitEnded(how);
+}
+
+void Visit::BeginTheEnd() {
+  ending_ = true;
+  carrierArmed = false;
+}
+
+void Visit::OpenSysopTerminal() {
+  if (terminalChosen_) return;
+  terminalChosen_ = true;
+  if (!parts_.openSysopTerminal) return;
+  std::optional<SysopTerminalParts> opened = parts_.openSysopTerminal();
+  if (!opened) return;
+  const int fd = opened->terminal.fd();
+  terminal_.emplace(std::move(opened->terminal));
+  terminalUtf8_ = opened->utf8;
+  parts_.keyboard = std::move(opened->keyboard);
+  parts_.screen->AttachRenderer(std::move(opened->renderer));
+  if (parts_.waiter) parts_.waiter->Watch(fd);
+}
+
+void Visit::DoWithoutSysopTerminal() {
+  terminalChosen_ = true;
+}
+
+void Visit::OpenSysopTerminalForErrors() {
+  if (terminalChosen_) return;
+  if (platform::CallerOnStandardIo(parts_.lineSettings)) {
+    DoWithoutSysopTerminal();
+  } else {
+    OpenSysopTerminal();
+  }
+}
+
+void Visit::LoseSysopTerminal() {
+  if (!terminal_) return;
+  if (parts_.waiter) parts_.waiter->Unwatch(terminal_->fd());
+  parts_.screen->DetachRenderer();
+  parts_.keyboard = std::make_unique<platform::NoKeyboard>();
+  terminal_.reset();
+  sysopGone_ = true;
+}
+
+void Visit::CloseSysopTerminal() {
+  if (!terminal_) return;
+  const int fd = terminal_->fd();
+  if (parts_.waiter) parts_.waiter->Unwatch(fd);
+  parts_.screen->Present();
+  parts_.screen->DetachRenderer();
+  parts_.keyboard = std::make_unique<platform::NoKeyboard>();
+  terminal_.reset();
+  platform::WritePlainLines(fd, sysopNote_, terminalUtf8_);
+}
+
+bool Visit::OfferConsole(int node, FactsSource facts) {
+  if (console_) return true;
+  if (!parts_.waiter) return false;
+  // The local keyboard is asked for each time: it changes when the sysop's
+  // terminal opens or goes.
+  auto local = [this]() -> platform::Keyboard& { return *parts_.keyboard; };
+  console_ = NodeConsole::Offer(node, {local, *parts_.screen, *parts_.waiter, *parts_.clock},
+                                std::move(facts));
+  return console_ != nullptr;
 }
 
 void Visit::WaitUntil(platform::SteadyTime deadline) {
+  CheckCarrier();  // a wait is a step: nothing that ends the visit is slept over
   screen().Present();
   if (parts_.waiter) parts_.waiter->WaitUntil(deadline);
   keyboard().Pump();

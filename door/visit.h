@@ -1,20 +1,23 @@
 // The one object that owns a visit: CallState, the caller's line, the local
-// screen and keyboard, the clock, the visit-wide input text and the one-shot
-// flags. Every framework routine takes it explicitly, so a test can build a
+// screen and keyboard, the clock, the carrier-lost rule, the sysop's hot
+// keys and the node's console. Every framework routine takes it explicitly, so a test can build a
 // visit in memory.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "door/call_state.h"
 #include "door/dropfiles/saved_values.h"
+#include "door/node_console.h"
+#include "door/visit_end.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/line_choice.h"
 #include "platform/link.h"
 #include "platform/local_screen.h"
 #include "platform/terminal.h"
@@ -22,16 +25,13 @@
 
 namespace bourse::door {
 
-// Thrown once a visit has ended (call end, the error trap, a silent stop):
-// every owner unwinds and main returns the exit code.
-class VisitEnded : public std::exception {
- public:
-  explicit VisitEnded(int exitCode = 0) : exitCode_(exitCode) {}
-  int exitCode() const { return exitCode_; }
-  const char* what() const noexcept override { return "visit ended"; }
-
- private:
-  int exitCode_;
+// The sysop's terminal once it is open: raw mode held, its keyboard, and the
+// renderer that shows the local screen on it.
+struct SysopTerminalParts {
+  platform::RawTerminal terminal;  // its descriptor is the one the keyboard reads
+  std::unique_ptr<platform::Keyboard> keyboard;
+  std::unique_ptr<platform::Renderer> renderer;
+  bool utf8 = false;  // the terminal shows UTF-8 (for the text left on it at the end)
 };
 
 // What the visit runs on. Tests fill it with fakes; main with the real things.
@@ -41,9 +41,22 @@ struct VisitParts {
   std::unique_ptr<platform::Keyboard> keyboard;
   std::unique_ptr<platform::Waiter> waiter;
   std::unique_ptr<platform::LocalScreen> screen;
-  std::optional<platform::RawTerminal> terminal;  // the sysop's terminal, when there is one
-  std::vector<std::string> args;                  // the program's arguments as given
+  std::vector<std::string> args = {};  // the program's arguments as given
+  platform::LineSettings lineSettings = {};
+  // Opens the sysop's terminal on the program's standard input and output;
+  // nothing when they are no terminal. Call start uses it once it knows the
+  // caller is not there. Empty: the visit never has a terminal.
+  std::function<std::optional<SysopTerminalParts>()> openSysopTerminal = {};
+  // The stop signal seen (SIGHUP, SIGTERM, SIGINT, SIGQUIT), 0 for none.
+  std::function<int()> stopSignal = {};
 };
+
+class Visit;
+
+// Runs the sysop's hot key of a local key code; false when it is none. The
+// console installs it at call start (door/call_start), because the console
+// sits above the input that sees the keys.
+using HotKeyHandler = bool (*)(Visit& v, uint16_t keyCode);
 
 class Visit {
  public:
@@ -58,11 +71,37 @@ class Visit {
   platform::Clock& clock() { return *parts_.clock; }
   const platform::Clock& clock() const { return *parts_.clock; }
   platform::Link& link() { return *parts_.link; }
-  platform::Keyboard& keyboard() { return *parts_.keyboard; }
+  // The sysop's keys: the local keyboard's, and a watcher's when the node's console is offered.
+  platform::Keyboard& keyboard() { return console_ ? console_->keys() : *parts_.keyboard; }
   platform::Waiter& waiter() { return *parts_.waiter; }
   platform::LocalScreen& screen() { return *parts_.screen; }
   platform::ScreenModel& model() { return parts_.screen->model(); }
-  platform::RawTerminal* terminal() { return parts_.terminal ? &*parts_.terminal : nullptr; }
+  platform::RawTerminal* terminal() { return terminal_ ? &*terminal_ : nullptr; }
+  const platform::LineSettings& lineSettings() const { return parts_.lineSettings; }
+
+  // The sysop's terminal. Until call start knows where the caller is, it is
+  // undecided: OpenSysopTerminal opens it (a local visit, a caller on another
+  // line), DoWithoutSysopTerminal keeps the screen in memory (the caller is
+  // on standard I/O). OpenSysopTerminalForErrors shows a failure before that
+  // choice to a sysop who may be there: unless a setting puts the caller on
+  // standard I/O.
+  void OpenSysopTerminal();
+  void DoWithoutSysopTerminal();
+  void OpenSysopTerminalForErrors();
+  bool HasSysopTerminal() const { return terminal_.has_value(); }
+  // The sysop's terminal has gone (end of input, a hang-up, an error on it):
+  // lets go of it. A local visit then ends at its next step
+  // (VisitEnd::HungUp); a remote one goes on for the caller with the screen
+  // in memory and no keyboard.
+  void LoseSysopTerminal();
+  // Gives the terminal back (normal mode, main screen) and leaves the note
+  // on it as plain text.
+  void CloseSysopTerminal();
+
+  // What the sysop reads on the normal screen after the door has ended: the
+  // farewell, or the error and its log line.
+  void NoteForSysop(std::string line) { sysopNote_.push_back(std::move(line)); }
+  const std::vector<std::string>& sysopNote() const { return sysopNote_; }
 
   // The arguments as given, and the command text: joined by single blanks,
   // leading blanks removed, a to z in capitals.
@@ -75,12 +114,6 @@ class Visit {
   std::string TimeText() const;
   std::string DateText() const;
 
-  // Visit-wide input state.
-  std::string inputText;
-  uint16_t lastKeyCode = 0;
-  bool markupOff = false;
-  bool noNewLineAfterInput = false;
-
   // The last trapped error, for the error log line that call end writes.
   int pendingErrorCode = 0;
   int pendingErrorLine = 0;
@@ -89,18 +122,50 @@ class Visit {
   bool carrierArmed = false;
   // While above 0 (the end-of-play saves), a lost carrier waits to be served.
   int carrierHold = 0;
-  // Honours a pending carrier loss: runs the carrier-lost routine, which ends
-  // the visit. Called at every step of the framework.
+  // Honours a pending hang-up: a stop signal ends the visit (VisitEnd::HungUp;
+  // SIGHUP on a remote line is the caller's carrier lost), a lost carrier
+  // runs LoseCarrier, and a sysop's terminal that went away is let go.
+  // Called at every step of the framework: every output, each pass of
+  // InputLine, each wait. A CarrierHold holds the first two back.
   void CheckCarrier();
+  // The carrier-lost routine: before the door is active the visit goes on
+  // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
+  void LoseCarrier();
 
-  // Shows what changed on the sysop's terminal, then waits for input or the deadline.
+  // Ends the visit: unwinds to the runner, which carries the end out.
+  [[noreturn]] void End(VisitEnd how);
+  // The end is being carried out: from now on no step ends the visit again
+  // (a stop signal, a lost carrier or a terminal gone meanwhile is let be).
+  void BeginTheEnd();
+
+  void InstallHotKeys(HotKeyHandler handler) { hotKeys_ = handler; }
+  // Runs the hot key of a local key code; false when it is none (or no
+  // console is installed).
+  bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
+
+  // Honours a pending hang-up, shows what changed on the sysop's terminal,
+  // then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
+
+  // Offers the node's console on its socket for the rest of the visit; false
+  // when it cannot be offered (the visit goes on without).
+  bool OfferConsole(int node, FactsSource facts);
+  NodeConsole* console() { return console_.get(); }
 
  private:
   VisitParts parts_;
   CallState cs_;
   DropFileSaved saved_;
   std::string commandText_;
+  HotKeyHandler hotKeys_ = nullptr;
+  bool terminalChosen_ = false;
+  bool sysopGone_ = false;
+  bool ending_ = false;
+  std::optional<platform::RawTerminal> terminal_;
+  bool terminalUtf8_ = false;
+  std::vector<std::string> sysopNote_;
+  // After the parts, so it goes first while the screen and the waiter it uses are still there.
+  std::unique_ptr<NodeConsole> console_;
 };
 
 // The command text of a list of arguments.

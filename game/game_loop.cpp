@@ -1,47 +1,54 @@
-// The play loop: one table from screen to routine, one loop that runs them,
+// The play loop: one switch from screen to routine, one loop that runs them,
 // so a play of any length keeps a flat stack.
-#include <array>
-#include <utility>
-
 #include "game/play.h"
 
 namespace bourse::game {
 namespace {
 
-using ScreenRoutine = ScreenId (*)(Play&);
-
-constexpr std::array<std::pair<ScreenId, ScreenRoutine>, 13> kScreens = {{
-    {ScreenId::StockReport, StockReportScreen},
-    {ScreenId::Portfolio, PortfolioScreen},
-    {ScreenId::Help, HelpScreen},
-    {ScreenId::HighScores, HighScoreScreen},
-    {ScreenId::TradeScreen, TradeScreen},
-    {ScreenId::TradePrompt, TradePrompt},
-    {ScreenId::Sale, SaleScreen},
-    {ScreenId::Purchase, PurchaseScreen},
-    {ScreenId::TradeRefresh, TradeRefresh},
-    {ScreenId::MarketDay, MarketDayScreen},
-    {ScreenId::News, NewsScreen},
-    {ScreenId::Bankrupt, BankruptScreen},
-    {ScreenId::EndPlay, EndPlayScreen},
-}};
-
-ScreenRoutine RoutineOf(ScreenId id) {
-  for (const auto& [screen, routine] : kScreens) {
-    if (screen == id) return routine;
+// The routine of a screen. The switch has no default, so a screen missing
+// here does not compile (-Werror=switch).
+ScreenId RunScreen(Play& play, ScreenId id) {
+  switch (id) {
+    case ScreenId::StockReport:
+      return StockReportScreen(play);
+    case ScreenId::Portfolio:
+      return PortfolioScreen(play);
+    case ScreenId::Help:
+      return HelpScreen(play);
+    case ScreenId::HighScores:
+      return HighScoreScreen(play);
+    case ScreenId::TradeScreen:
+      return TradeScreen(play);
+    case ScreenId::TradePrompt:
+      return TradePrompt(play);
+    case ScreenId::Sale:
+      return SaleScreen(play);
+    case ScreenId::Purchase:
+      return PurchaseScreen(play);
+    case ScreenId::TradeRefresh:
+      return TradeRefresh(play);
+    case ScreenId::MarketDay:
+      return MarketDayScreen(play);
+    case ScreenId::News:
+      return NewsScreen(play);
+    case ScreenId::Bankrupt:
+      return BankruptScreen(play);
+    case ScreenId::Charts:
+      return ChartsScreen(play);
+    case ScreenId::StockChart:
+      return StockChartScreen(play);
+    case ScreenId::EndPlay:
+      return EndPlayScreen(play);
+    case ScreenId::Done:
+      break;
   }
-  return nullptr;
+  return ScreenId::Done;
 }
 
 }  // namespace
 
 void RunScreens(Play& play, ScreenId first) {
-  ScreenId next = first;
-  while (next != ScreenId::Done) {
-    ScreenRoutine routine = RoutineOf(next);
-    if (routine == nullptr) return;
-    next = routine(play);
-  }
+  for (ScreenId next = first; next != ScreenId::Done;) next = RunScreen(play, next);
 }
 
 void Show(Play& play, std::string_view text, int fg, int row, int col, int bg) {

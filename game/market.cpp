@@ -117,36 +117,30 @@ DayOutcome MarketDay(StockTable& stocks, GameState& state, platform::RandomSourc
   return DayOutcome::News;
 }
 
-namespace {
-
-struct NewsLine {
-  bool (*applies)(const Stock&);
-  std::string (*text)(const Stock&);
-};
-
-// In order of precedence; the first that applies is shown.
-const NewsLine kNewsLines[] = {
-    {[](const Stock& s) { return s.price <= 0; },
-     [](const Stock&) { return std::string("Out of Game"); }},
-    {[](const Stock& s) { return s.earningsMod < 0; },
-     [](const Stock&) { return std::string("Reports ^DECREASED^ earnings!"); }},
-    {[](const Stock& s) { return s.earningsMod > 0; },
-     [](const Stock&) { return std::string("Reports `INCREASED` earnings!"); }},
-    {[](const Stock& s) { return s.layoffMod < 0; },
-     [](const Stock&) { return std::string("Reports {MASSIVE LAYOFFS{!!"); }},
-    {[](const Stock& s) { return s.dividend > 0; },
-     [](const Stock& s) {
-       return "Pays `dividends` of $" + NumberText(s.dividend) + " per share!";
-     }},
-    {[](const Stock& s) { return s.distribution > 0; },
-     [](const Stock& s) { return "Distributes " + NumberText(s.distribution) + " more shares!"; }},
-};
-
-}  // namespace
+NewsKind NewsOf(const Stock& s) {
+  if (OutOfGame(s)) return NewsKind::None;
+  if (s.earningsMod < 0) return NewsKind::EarningsDown;
+  if (s.earningsMod > 0) return NewsKind::EarningsUp;
+  if (s.layoffMod < 0) return NewsKind::Layoffs;
+  if (s.dividend > 0) return NewsKind::Dividend;
+  if (s.distribution > 0) return NewsKind::Distribution;
+  return NewsKind::None;
+}
 
 std::string NewsText(const Stock& stock) {
-  for (const NewsLine& line : kNewsLines) {
-    if (line.applies(stock)) return line.text(stock);
+  switch (NewsOf(stock)) {
+    case NewsKind::None:
+      return OutOfGame(stock) ? "Out of Game" : "";
+    case NewsKind::EarningsDown:
+      return "Reports ^DECREASED^ earnings!";
+    case NewsKind::EarningsUp:
+      return "Reports `INCREASED` earnings!";
+    case NewsKind::Layoffs:
+      return "Reports {MASSIVE LAYOFFS{!!";
+    case NewsKind::Dividend:
+      return "Pays `dividends` of $" + NumberText(stock.dividend) + " per share!";
+    case NewsKind::Distribution:
+      return "Distributes " + NumberText(stock.distribution) + " more shares!";
   }
   return "";
 }

@@ -3,6 +3,7 @@
 // No screen in it: the news screen shows NewsText of each stock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/state.h"
@@ -26,6 +27,18 @@ enum class DayOutcome {
 // or distribution when the roll gives one. A bankrupt day takes no news
 // draws and leaves daysLeft as it was. Money overflow throws Failure 6.
 DayOutcome MarketDay(StockTable& stocks, GameState& state, platform::RandomSource& draws);
+
+// What the news of the last market day says of a stock: at most one item,
+// in this order of precedence; a company out of the game has no news.
+enum class NewsKind : uint8_t {
+  None,
+  EarningsDown,
+  EarningsUp,
+  Layoffs,
+  Dividend,
+  Distribution,
+};
+NewsKind NewsOf(const Stock& stock);
 
 // The news line of a stock with its colour markup, empty when there is none.
 // A company out of the game shows "Out of Game" (which the screen blinks).

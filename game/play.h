@@ -4,12 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "door/display.h"
 #include "door/visit.h"
 #include "game/data/data_files.h"
+#include "game/price_history.h"
 #include "game/state.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -29,6 +31,8 @@ enum class ScreenId {
   MarketDay,
   News,
   Bankrupt,
+  Charts,
+  StockChart,
   EndPlay,
   Done,
 };
@@ -45,9 +49,14 @@ struct Play {
   std::unique_ptr<platform::RandomSource> random;
   // The last stock number typed at a sell or buy prompt.
   int tradeStock = 0;
+  // Every company's price at the start and after each market day.
+  PriceHistory history;
+  // The stock whose chart is shown large, 1 to 10.
+  int chartStock = 0;
 };
 
-// Runs screens from first until one returns Done.
+// Runs screens from first until one returns Done: the end of play does, once
+// the score is saved and the caller has seen the list.
 void RunScreens(Play& play, ScreenId first);
 
 // The screens, each returning the next one.
@@ -63,12 +72,17 @@ ScreenId TradeRefresh(Play& play);
 ScreenId MarketDayScreen(Play& play);
 ScreenId NewsScreen(Play& play);
 ScreenId BankruptScreen(Play& play);
+ScreenId ChartsScreen(Play& play);
+ScreenId StockChartScreen(Play& play);
 ScreenId EndPlayScreen(Play& play);
 
 // The command prompt shared by the report, the portfolio and the trade screen:
 // reads keys until one is a command and returns its screen.
 enum class PromptKind { Ordinary, Trade };
 ScreenId CommandPrompt(Play& play, PromptKind kind);
+// The screen a one-key command leads to (either case), none for a key that
+// is no command.
+std::optional<ScreenId> CommandOf(std::string_view key, PromptKind kind);
 
 // One column of a table of the ten stocks: where it starts, what it shows of
 // a stock and in which colour.

@@ -1,24 +1,30 @@
 // The player-entry and end-of-play saves under the game directory's lock.
 #include "game/score_saving.h"
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "door/error_trap.h"
 #include "door/name_case.h"
 #include "game/scoring.h"
+#include "game/standings_page.h"
 #include "game/top_ten.h"
 #include "platform/files.h"
 
 namespace bourse::game {
 namespace {
 
+// A bulletin path the sysop has not set up is no reason to stop the visit,
+// but LINTEL.ERR says which copy failed and why.
 void CopyBulletin(const std::string& from, const std::string& to) {
   if (to.empty()) return;
   try {
     platform::CopyFile(from, to);
-  } catch (const platform::Failure&) {
-    // A bulletin path the sysop has not set up is no reason to stop the visit.
+  } catch (const platform::Failure& f) {
+    const std::string reason = f.sysErrno() != 0 ? std::strerror(f.sysErrno()) : f.what();
+    door::LogFailureDetail(
+        platform::Failure(f.code(), "Cannot copy " + from + " to " + to + ": " + reason));
   }
 }
 
@@ -61,6 +67,7 @@ SavedEntry SavePlayerEntry(const EntryToSave& in) {
 
 std::string SaveFinalScore(const ScoreToSave& in) {
   platform::DirectoryLock lock;
+  HighScore high;
   {
     PlayerFileReader players;
     platform::FileReplacements out;
@@ -72,7 +79,7 @@ std::string SaveFinalScore(const ScoreToSave& in) {
         rewritten.Copy(players);
       }
     }
-    HighScore high = ReadHighScore();
+    high = ReadHighScore();
     if (RaiseHighScore(high, in.name, in.score, in.today)) {
       out.Add(kHighScoreDat, FormatHighScore(high));
     }
@@ -84,19 +91,13 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   WriteTopTen(TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
+  const std::string page = WriteStandingsPage(list, high, in.productName, in.today, in.time);
+  CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
   return list.bulletinName;
 }
 
-void LogFailureDetail(const platform::Failure& failure) {
-  try {
-    platform::AppendFile(door::kErrorLog, std::string("Lintel: ") + failure.what() + "\r\n");
-  } catch (const platform::Failure&) {
-    // A log that cannot be written is left as it is.
-  }
-}
-
 void StopOnFileFailure(door::Visit& v, const platform::Failure& failure) {
-  LogFailureDetail(failure);
+  door::LogFailureDetail(failure);
   door::ErrorTrap(v, failure);
 }
 

@@ -48,16 +48,15 @@ SavedEntry SavePlayerEntry(const EntryToSave& entry);
 
 // Under the lock: the caller's records in players.dat take the score, the
 // all-time high score rises when beaten, the weekly list takes the score and
-// its three files are written, and the bulletins are copied to the sysop's
-// paths. Returns the plain bulletin's name.
+// its three files and the standings page are written, and the bulletins are
+// copied to the sysop's paths, the page beside the colour bulletin's copy (a
+// copy that fails is a line in LINTEL.ERR, and the save goes on).
+// Returns the plain bulletin's name.
 std::string SaveFinalScore(const ScoreToSave& save);
 
 // The error trap for a save that failed: a line with the file and what was
 // wrong in LINTEL.ERR, then the trap (the reason on the sysop's screen, its
 // own line in LINTEL.ERR, the end of the program).
 [[noreturn]] void StopOnFileFailure(door::Visit& v, const platform::Failure& failure);
-
-// Appends the failure's own description (file, line, field) to LINTEL.ERR.
-void LogFailureDetail(const platform::Failure& failure);
 
 }  // namespace bourse::game

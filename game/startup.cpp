@@ -3,7 +3,6 @@
 
 #include <chrono>
 
-#include "door/call_end.h"
 #include "door/call_start.h"
 #include "door/clock_routines.h"
 #include "door/display.h"
@@ -18,25 +17,30 @@
 namespace bourse::game {
 namespace {
 
+// Whether the visit goes on to the play, or the caller goes back to the board.
+enum class Next { Play, BackToBoard };
+
 void SetIdentity(door::CallState& cs) {
   cs.productName = kProductName;
   cs.versionText = kVersionText;
   cs.baseName = kBaseName;
   cs.keyboardTimeout = kKeyboardTimeout;
+  cs.gameFile = kSysopCfg;
 }
 
 // Reads the game's files; one that does not hold its layout stops the visit
 // in order: the sysop sees what is wrong, the error log gets its line, and
 // the caller goes back to the board.
-void LoadGameFiles(Play& play) {
+Next LoadGameFiles(Play& play) {
   try {
     play.config = ReadSysopCfg();
     play.high = ReadHighScore();
     play.weekly = ReadWeeklyBest();
+    return Next::Play;
   } catch (const platform::Failure& f) {
     door::ReportFailure(play.v, f.code(), f.line(), f.what());
-    LogFailureDetail(f);
-    door::EndCall(play.v, "Y");
+    door::LogFailureDetail(f);
+    return Next::BackToBoard;
   }
 }
 
@@ -54,47 +58,49 @@ void SeedRandom(Play& play) {
   play.random = std::make_unique<platform::Random>(platform::SeedFromEnvironmentOr(timeOfDay));
 }
 
-void CheckTerminal(Play& play) {
+Next CheckTerminal(Play& play) {
   door::Visit& v = play.v;
   door::CallState& cs = v.cs();
   if (platform::Capitals(play.config.ansiCheck) == "N") {
-    cs.ansi = cs.colour = -1;
+    cs.ansi = cs.colour = true;
     SeedRandom(play);
-    return;
+    return Next::Play;
   }
   door::ProbeAnsi(v);
-  if (cs.ansi != -1) {
+  if (!cs.ansi) {
     door::ClrScr(v, 0);
     door::Display(v, "This Door requires ANSI.SYS compatibility!",
                   {.fg = 15, .row = 1, .col = 1, .newLine = true});
     door::Display(v, "Returning you to the BBS", {.fg = 15, .row = 2, .col = 1, .newLine = true});
     door::WaitSeconds(v, 3);
-    door::EndCall(v, "Y");
+    return Next::BackToBoard;
   }
-  if (cs.colour != -1) {
+  if (!cs.colour) {
     door::Display(v, "You will need to be in Color Mode to use Bourselot!",
                   {.fg = 15, .beep = true, .row = 10, .newLine = true, .centre = true});
     door::Display(v, "Type Y to switch to Color or N to return to BBS [Y/n] > ",
                   {.fg = 15, .row = 12, .centre = true});
-    door::InputLine(
+    const door::Answer choice = door::InputLine(
         v, {.maxLen = 1, .timeout = 180, .fg = 15, .bg = 0, .autoReturn = true, .echo = false});
-    if (platform::Capitals(v.inputText) == "N") door::EndCall(v, "Y");
-    cs.colour = -1;
+    if (choice.typed() && platform::Capitals(choice.text) == "N") return Next::BackToBoard;
+    cs.colour = true;
   }
+  return Next::Play;
 }
 
-void StartUp(Play& play) {
+Next StartUp(Play& play) {
   door::Visit& v = play.v;
   SetIdentity(v.cs());
   door::StartCall(v);
   door::Display(v, "Loading.....", {.fg = 10, .row = 1, .col = 1});
   v.screen().Present();  // shown while the files load, not after
   play.state.startTime = v.TimeText();
-  LoadGameFiles(play);
-  if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = 1;
+  if (LoadGameFiles(play) == Next::BackToBoard) return Next::BackToBoard;
+  if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = true;
   OpenLog(play);
-  CheckTerminal(play);
+  if (CheckTerminal(play) == Next::BackToBoard) return Next::BackToBoard;
   SeedRandom(play);
+  return Next::Play;
 }
 
 // Finds or enrols the caller, enforces the day's allowance and saves the
@@ -112,7 +118,7 @@ EntryResult EnterTheCaller(Play& play) {
   }
 }
 
-void PlayerEntry(Play& play) {
+Next PlayerEntry(Play& play) {
   door::Visit& v = play.v;
   door::ClrScr(v, 0);
   EntryResult entry = EnterTheCaller(play);
@@ -122,7 +128,7 @@ void PlayerEntry(Play& play) {
     door::ShowFile(v, "bx006.dat");
     door::PressEnter(v);
     door::ClrScr(v, 0);
-    door::EndCall(v, "Y");
+    return Next::BackToBoard;
   }
   door::ClrScr(v, 0);
   door::ClrScr(v, 0);
@@ -133,14 +139,16 @@ void PlayerEntry(Play& play) {
   door::ClrScr(v, 0);
   play.state.playsLeft = entry.playsLeft;
   SetUpMarket(play.config, entry.visitCash, play.stocks, play.state);
+  play.history.Start(play.stocks);
+  return Next::Play;
 }
 
 }  // namespace
 
 void PlayVisit(door::Visit& v) {
   Play play(v);
-  StartUp(play);
-  PlayerEntry(play);
+  if (StartUp(play) == Next::BackToBoard) return;
+  if (PlayerEntry(play) == Next::BackToBoard) return;
   RunScreens(play, ScreenId::StockReport);
 }
 

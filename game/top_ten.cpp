@@ -75,10 +75,6 @@ std::string DoubleRule() {
 
 }  // namespace
 
-std::string TopTenFileName(std::string_view baseName) {
-  return platform::Trim(baseName) + ".BUL";
-}
-
 std::string FreshTopTenFile(std::string_view baseName) {
   std::string out = DefaultBulletinName(baseName) + kCrLf;
   for (int i = 0; i < 10; ++i) out += std::string("0,") + kNoName + kCrLf;
@@ -99,12 +95,23 @@ TopTenList ParseTopTen(std::string_view content, std::string_view baseName) {
 TopTenList LoadTopTen(std::string_view baseName) {
   std::string fileName = TopTenFileName(baseName);
   long long size = platform::FileSize(fileName);
-  if (size >= 0 && size < 10) {
+  if (IsDamagedTopTenList(size)) {
     platform::RemoveFile(fileName);
     size = -1;
   }
   if (size < 0) platform::ReplaceFile(fileName, FreshTopTenFile(baseName));
   return ParseTopTen(platform::ReadFile(fileName), baseName);
+}
+
+std::optional<std::string> ListedBulletin(std::string_view baseName, const std::string& fallback) {
+  const std::string fileName = TopTenFileName(baseName);
+  if (!platform::FileExists(fileName)) return fallback;
+  if (IsDamagedTopTenList(platform::FileSize(fileName))) {
+    platform::RemoveFile(fileName);
+    return std::nullopt;
+  }
+  std::vector<std::string> list = platform::ReadLines(fileName);
+  return list.empty() ? std::string() : list[0];
 }
 
 void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
@@ -135,7 +142,7 @@ void SortTopTen(TopTenList& list) {
 }
 
 std::string ColourBulletinName(std::string_view bulletinName) {
-  size_t slash = bulletinName.rfind('\\');
+  size_t slash = bulletinName.find_last_of("/\\");
   size_t split = slash == std::string_view::npos ? 0 : slash + 1;
   std::string dir(bulletinName.substr(0, split));
   std::string file(bulletinName.substr(split));

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "game/data/top_ten_file.h"
 
 namespace bourse::game {
 
@@ -19,9 +22,6 @@ struct TopTenList {
   std::string bulletinName;  // the plain bulletin's file name, first line of the list file
   std::array<TopTenEntry, 10> entries;
 };
-
-// baseName with its blanks trimmed + ".BUL".
-std::string TopTenFileName(std::string_view baseName);
 
 // The list file of a new week: baseName + ".BLT", then ten "0,NO NAME".
 std::string FreshTopTenFile(std::string_view baseName);
@@ -37,6 +37,11 @@ TopTenList ParseTopTen(std::string_view content, std::string_view baseName);
 // (a damaged list) and creating a missing one fresh.
 TopTenList LoadTopTen(std::string_view baseName);
 
+// The plain bulletin that the list file of baseName names (its first line),
+// or fallback when there is no list file; nothing when the list is damaged,
+// which is then removed.
+std::optional<std::string> ListedBulletin(std::string_view baseName, const std::string& fallback);
+
 // Puts a play's score into the list. A caller already on it (names compared
 // in capitals) gets the new score, higher or lower; otherwise the caller
 // takes entry 10 when its score is lower, with the name made by nameCase.
@@ -48,7 +53,8 @@ void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
 void SortTopTen(TopTenList& list);
 
 // The colour bulletin's name: a "G" added to the file name part of the
-// plain bulletin's name (BOURSE.BLT gives BOURSEG.BLT).
+// plain bulletin's name, the part after its last slash or backslash
+// (BOURSE.BLT gives BOURSEG.BLT, ./TOPTENS.BLT gives ./TOPTENSG.BLT).
 std::string ColourBulletinName(std::string_view bulletinName);
 
 // The exact bytes of the three files; date is the date text and time the

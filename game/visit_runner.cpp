@@ -1,28 +1,15 @@
-// Runs a visit: every way out unwinds to here as VisitEnded; a failure that
-// nothing else handled goes to the error trap.
+// Runs a visit: the play inside the door's runner, then the one place that
+// ends the call, however the visit ended.
 #include "game/visit_runner.h"
 
-#include <exception>
-
-#include "door/error_trap.h"
+#include "door/call_end.h"
 #include "game/startup.h"
-#include "platform/failure.h"
 
 namespace bourse::game {
 
 int RunVisit(door::Visit& v) {
-  try {
-    try {
-      PlayVisit(v);
-    } catch (const platform::Failure& f) {
-      door::ErrorTrap(v, f);
-    } catch (const std::bad_alloc&) {
-      door::ErrorTrap(v, platform::kOutOfMemory, 0);
-    }
-  } catch (const door::VisitEnded& end) {
-    v.screen().Present();
-    return end.exitCode();
-  }
+  const door::VisitEnd how = door::RunUntilEnd(v, [&v] { PlayVisit(v); });
+  door::FinishVisit(v, how);
   v.screen().Present();
   return 0;
 }

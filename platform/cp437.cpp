@@ -82,4 +82,20 @@ std::string Cp437StringToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437ForTerminal(std::string_view bytes, bool utf8) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 32 || b == 127 || (b > 127 && !utf8)) {
+      out += '?';
+    } else if (b > 127) {
+      AppendUtf8(kCp437[b], out);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace bourse::platform

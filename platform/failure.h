@@ -4,15 +4,18 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bourse::platform {
 
-// The error codes the program reports; the error trap holds their messages.
+// The error codes the program reports, each with its message (ErrorMessage).
 enum ErrorCode : int {
+  kSyntaxError = 2,
   kIllegalFunctionCall = 5,
   kOverflow = 6,
   kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
+  kDuplicateDefinition = 10,
   kDivisionByZero = 11,
   kTypeMismatch = 13,
   kOutOfStringSpace = 14,
@@ -20,6 +23,7 @@ enum ErrorCode : int {
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
   kDeviceIoError = 57,
   kFileAlreadyExists = 58,
   kDiskFull = 61,
@@ -32,10 +36,11 @@ enum ErrorCode : int {
   kPathNotFound = 76,
 };
 
+// The message may hold bytes from files, paths and callers: its control
+// bytes are kept escaped (\x00), so it is shown and logged whole.
 class Failure : public std::runtime_error {
  public:
-  Failure(int code, std::string what, int sysErrno = 0, int line = 0)
-      : std::runtime_error(std::move(what)), code_(code), errno_(sysErrno), line_(line) {}
+  Failure(int code, std::string_view what, int sysErrno = 0, int line = 0);
   int code() const { return code_; }
   int sysErrno() const { return errno_; }
   // The step that failed, for the error log (0 when none is known).
@@ -49,5 +54,8 @@ class Failure : public std::runtime_error {
 
 // Maps an errno value of a failed file operation to the program's error code.
 int ErrorCodeForErrno(int err);
+
+// The message of an error code ("Undefined error" for a code that has none).
+std::string ErrorMessage(int code);
 
 }  // namespace bourse::platform

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -378,6 +379,31 @@ std::optional<std::string_view> LineReader::Next() {
   }
 }
 
+namespace {
+
+// Writes the bytes, flushed, to the temporary file beside a target (with the
+// given permission bits, else the default ones) and returns its name. A stale
+// copy from an interrupted write goes first; the new one is created afresh,
+// never through whatever else might stand under its name. On failure nothing
+// is left behind.
+std::string WriteTemporary(const std::string& path, std::string_view bytes, const mode_t* mode) {
+  const std::string temp = TemporaryFor(path);
+  ::unlink(temp.c_str());
+  UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot create");
+  auto fail = [&](int err, std::string_view action) {
+    fd.Reset();
+    ::unlink(temp.c_str());
+    throw FileError(ErrorCodeForErrno(err), path, err, action);
+  };
+  if (mode != nullptr && ::fchmod(fd.get(), *mode & 07777) != 0) fail(errno, "Cannot set mode of");
+  if (int err = WriteAll(fd.get(), bytes)) fail(err, "Cannot write");
+  if (int err = FsyncRetry(fd.get())) fail(err, "Cannot flush");
+  if (::close(fd.release()) != 0 && errno != EINTR) fail(errno, "Cannot close");
+  return temp;
+}
+
+}  // namespace
+
 // ---- FileReplacements
 
 FileReplacements::File::File(std::string path, std::string temp, UniqueFd fd)
@@ -479,6 +505,59 @@ void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
   FileReplacements set;
   set.Add(dosPath, bytes);
   set.Commit();
+}
+
+bool CreateNewFile(std::string_view dosPath, std::string_view bytes) {
+  const std::string path = ResolvePath(dosPath);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return false;
+  const std::string temp = WriteTemporary(path, bytes, nullptr);
+  // The rename that refuses a taken name; a file system without it gets a
+  // hard link, which refuses one too.
+  int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    rc = ::link(temp.c_str(), path.c_str());
+    if (rc == 0) ::unlink(temp.c_str());
+  }
+  if (rc != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    if (err == EEXIST) return false;
+    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot create");
+  }
+  if (int err = SyncDirectory(ParentOf(path))) {
+    throw FileError(ErrorCodeForErrno(err), path, err, "Cannot flush the directory of");
+  }
+  return true;
+}
+
+EntryKind KindOfEntry(std::string_view path) {
+  const std::string p(path);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return EntryKind::RegularFile;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
+    return EntryKind::Other;
+  }
+  return ::lstat(p.c_str(), &st) == 0 ? EntryKind::Other : EntryKind::Missing;
+}
+
+bool MakeDirectories(std::string_view path) {
+  const std::string p(path);
+  bool made = false;
+  for (size_t end = p.find_first_not_of('/'); end != std::string::npos;) {
+    end = p.find('/', end);
+    const std::string prefix = p.substr(0, end);
+    made = ::mkdir(prefix.c_str(), 0777) == 0;
+    const int err = made ? 0 : errno;
+    if (!made && (err != EEXIST || KindOfEntry(prefix) != EntryKind::Directory)) {
+      const int shown = err == EEXIST ? ENOTDIR : err;
+      throw FileError(ErrorCodeForErrno(shown), prefix, shown, "Cannot make the folder");
+    }
+    if (end == std::string::npos) break;
+    end = p.find_first_not_of('/', end);
+  }
+  return made;
 }
 
 void AppendFile(std::string_view dosPath, std::string_view bytes) {

@@ -175,6 +175,20 @@ void AppendFile(std::string_view dosPath, std::string_view bytes);
 void RemoveFile(std::string_view dosPath);
 // Copies a file's bytes to another path (replacing it).
 void CopyFile(std::string_view fromDosPath, std::string_view toDosPath);
+// Writes a file that is not there yet: the bytes go to a temporary file beside
+// it, flushed, which then takes the name only while no file holds it (in any
+// spelling of its case), so an existing file is never replaced and an
+// interrupted write never leaves part of a file under the name. False, with
+// nothing written, when the name is taken.
+bool CreateNewFile(std::string_view dosPath, std::string_view bytes);
+
+// What stands at a path, symbolic links followed (a dangling link is Other).
+enum class EntryKind { Missing, RegularFile, Directory, Other };
+EntryKind KindOfEntry(std::string_view path);
+// Makes a directory and whatever parents it lacks (mode 0777 less the umask);
+// true when the directory itself was made, false when it was there already.
+// A component that exists and is no directory is a failure.
+bool MakeDirectories(std::string_view path);
 // Names in a directory (the game directory when dir is empty), sorted,
 // without "." and "..".
 std::vector<std::string> ListDirectory(std::string_view dir);

@@ -7,30 +7,33 @@
 
 #include <cerrno>
 
+#include "platform/retry.h"
+
 namespace bourse::platform {
-namespace {
 
-// Bytes waiting on fd without blocking, at most max; empty when none.
-std::string ReadWaiting(int fd, size_t max) {
-  pollfd p{fd, POLLIN, 0};
-  int r;
-  do r = poll(&p, 1, 0);
-  while (r < 0 && errno == EINTR);
-  if (r <= 0 || !(p.revents & POLLIN)) return {};
+std::string TerminalKeyboard::ReadWaiting(size_t max) {
+  if (gone_) return {};
+  pollfd p{fd_, POLLIN, 0};
+  const int r = RetryOnInterrupt([&] { return poll(&p, 1, 0); });
+  if (r <= 0) return {};
   char buf[64];
-  ssize_t n;
-  do n = read(fd, buf, max < sizeof buf ? max : sizeof buf);
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) return {};  // EAGAIN, end of input or an error: nothing to read now
-  return std::string(buf, static_cast<size_t>(n));
+  if ((p.revents & POLLIN) != 0) {
+    const ssize_t n =
+        RetryOnInterrupt([&] { return read(fd_, buf, max < sizeof buf ? max : sizeof buf); });
+    if (n > 0) return std::string(buf, static_cast<size_t>(n));
+    // End of input, or an error other than "nothing there now" (EIO of a
+    // terminal whose other side closed): the terminal is gone.
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
+    return {};
+  }
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
+  return {};
 }
-
-}  // namespace
 
 KeyText TerminalKeyboard::ReadKey() {
   const SteadyTime now = clock_.Steady();
   if (auto key = decoder_.Next(now)) return *key;
-  if (decoder_.Room() > 0) decoder_.Feed(ReadWaiting(fd_, decoder_.Room()), now);
+  if (decoder_.Room() > 0) decoder_.Feed(ReadWaiting(decoder_.Room()), now);
   if (auto key = decoder_.Next(now)) return *key;
   return {};
 }

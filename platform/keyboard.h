@@ -20,6 +20,8 @@ class Keyboard {
   virtual int PollFd() const { return -1; }
   // When a partly received key must be resolved (the lone-Escape timeout).
   virtual std::optional<SteadyTime> Deadline() const { return std::nullopt; }
+  // True once the device has gone: end of input, a hang-up or an error.
+  virtual bool Gone() const { return false; }
 };
 
 // No keyboard at all (the door runs without a terminal of its own).
@@ -34,13 +36,18 @@ class TerminalKeyboard final : public Keyboard {
  public:
   TerminalKeyboard(int fd, const Clock& clock) : fd_(fd), clock_(clock) {}
   KeyText ReadKey() override;
-  int PollFd() const override { return fd_; }
+  int PollFd() const override { return gone_ ? -1 : fd_; }
   std::optional<SteadyTime> Deadline() const override { return decoder_.Deadline(); }
+  bool Gone() const override { return gone_; }
 
  private:
+  // Bytes waiting now, at most max; empty when none (and when gone).
+  std::string ReadWaiting(size_t max);
+
   int fd_;
   const Clock& clock_;
   KeyDecoder decoder_;
+  bool gone_ = false;
 };
 
 }  // namespace bourse::platform

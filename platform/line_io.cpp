@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
+
+#include "platform/retry.h"
 
 namespace bourse::platform {
 namespace {
@@ -63,31 +66,36 @@ void NonBlockingMode::Restore() {
 
 ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got) {
   got = 0;
-  for (;;) {
-    ssize_t n = read(fd, into, capacity);
-    if (n > 0) {
-      got = static_cast<size_t>(n);
-      return ReadResult::Data;
-    }
-    if (n == 0) return ReadResult::HungUp;
-    if (errno == EINTR) continue;
-    return TryAgain(errno) ? ReadResult::Nothing : ReadResult::HungUp;
+  const ssize_t n = RetryOnInterrupt([&] { return read(fd, into, capacity); });
+  if (n > 0) {
+    got = static_cast<size_t>(n);
+    return ReadResult::Data;
   }
+  if (n == 0) return ReadResult::HungUp;
+  return TryAgain(errno) ? ReadResult::Nothing : ReadResult::HungUp;
 }
 
-bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost) {
+bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost,
+              std::chrono::milliseconds patience) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastProgress = Clock::now();
   while (!bytes.empty()) {
     if (lost && lost()) return false;
-    ssize_t n = socket ? send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                       : write(fd, bytes.data(), bytes.size());
+    const ssize_t n = RetryOnInterrupt([&] {
+      return socket ? send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                    : write(fd, bytes.data(), bytes.size());
+    });
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
+      lastProgress = Clock::now();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
     if (n == 0 || !TryAgain(errno)) return false;  // EPIPE, ECONNRESET, EIO: the caller is gone
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+    if (waited >= patience) return false;  // the caller has stopped reading
     pollfd p{fd, POLLOUT, 0};
-    int r = poll(&p, 1, kWriteCheckMillis);
+    // A signal ends the wait early: the loop then asks about the carrier first.
+    const int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(kWriteCheckMillis, (patience - waited).count())));
     if (r < 0 && errno != EINTR) return false;
     if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,12 +57,18 @@ enum class ReadResult { Data, Nothing, HungUp };
 // error other than "try again" (EIO, ECONNRESET, ...). Retries on EINTR.
 ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got);
 
+// How long a blocked send waits for the caller to take a byte before the
+// line counts as lost, until the door says otherwise (SetSendPatience).
+inline constexpr std::chrono::milliseconds kDefaultSendPatience = std::chrono::minutes(5);
+
 // Writes every byte to a non-blocking descriptor, waiting in poll() on
 // POLLOUT while it can take no more. Between waits (at least every second,
 // and after every signal) `lost` is asked whether the carrier went; the write
-// stops early when it did or when the descriptor hangs up. Sockets are
-// written with MSG_NOSIGNAL. True when everything went out.
-bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost);
+// stops early when it did, when the descriptor hangs up, and when no byte has
+// gone out for `patience` (a caller who stopped reading). Sockets are written
+// with MSG_NOSIGNAL. True when everything went out.
+bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<bool()>& lost,
+              std::chrono::milliseconds patience = kDefaultSendPatience);
 
 // True when fd is an open socket.
 bool IsSocket(int fd);

@@ -2,9 +2,12 @@
 // carrier-lost notification as a flag that the door honours at its next step.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/line_choice.h"
 
 namespace bourse::platform {
 
@@ -33,9 +36,14 @@ class Link {
   // Takes in what the line has received so far into the link's own buffer,
   // so that a wait does not wake again for bytes already seen.
   virtual void Pump() {}
-  // From now on every port means this descriptor, which the BBS left open for
-  // the line (the handle of a DOOR32.SYS). Links without a choice ignore it.
-  virtual void UseDescriptor(int /*fd*/) {}
+  // From now on every port (port 0 too) means this line: the one BOURSE_CALLER
+  // names, the handle of a DOOR32.SYS, standard I/O. Links without a choice
+  // ignore it.
+  virtual void UseLine(const LineChoice& /*line*/) {}
+  // How long a send may wait for a caller who takes no byte before the line
+  // counts as lost: the door keeps it at what is left of the keyboard
+  // inactivity limit and of the caller's time. Links that never block ignore it.
+  virtual void SetSendPatience(std::chrono::milliseconds /*patience*/) {}
 };
 
 // A link with nothing behind it: the local visit's line. Sends nothing,
@@ -75,6 +83,8 @@ class MemoryLink final : public Link {
   int OpenCount() const { return openCount_; }
   const std::string& Sent() const { return sent_; }
   std::string TakeSent();
+  void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
+  std::chrono::milliseconds Patience() const { return patience_; }
 
  private:
   bool open_ = false;
@@ -83,6 +93,7 @@ class MemoryLink final : public Link {
   std::string input_;
   size_t readPos_ = 0;  // the next byte of input_ to hand out
   std::string sent_;
+  std::chrono::milliseconds patience_{0};
 };
 
 }  // namespace bourse::platform

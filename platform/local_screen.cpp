@@ -1,10 +1,12 @@
-// The sysop's screen: shows the model's changes on the terminal, if any.
+// The sysop's screen: shows the model's changes on the terminal and the mirror, if any.
 #include "platform/local_screen.h"
 
 namespace bourse::platform {
 
 void LocalScreen::Present() {
-  if (renderer_) renderer_->Draw(model_, model_.TakeBells());
+  const int bells = model_.TakeBells();
+  if (renderer_) renderer_->Draw(model_, bells);
+  if (mirror_) mirror_->Show(model_, bells);
 }
 
 }  // namespace bourse::platform

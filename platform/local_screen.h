@@ -1,5 +1,6 @@
-// The sysop's screen: the model that is the truth of what it shows, and the
-// renderer that shows it on a terminal when there is one.
+// The sysop's screen: the model that is the truth of what it shows, the
+// renderer that shows it on a terminal when there is one, and a mirror that
+// shows it elsewhere too (a watcher attached from another terminal).
 #pragma once
 
 #include <memory>
@@ -9,6 +10,13 @@
 #include "platform/terminal.h"
 
 namespace bourse::platform {
+
+// Is shown the screen at every Present, after the terminal.
+class ScreenMirror {
+ public:
+  virtual ~ScreenMirror() = default;
+  virtual void Show(const ScreenModel& model, int bells) = 0;
+};
 
 class LocalScreen {
  public:
@@ -22,10 +30,17 @@ class LocalScreen {
   void Present();
   bool HasTerminal() const { return renderer_ != nullptr; }
   Renderer* renderer() { return renderer_.get(); }
+  // The mirror shown from now on (nullptr: none); it must outlive its place here.
+  void SetMirror(ScreenMirror* mirror) { mirror_ = mirror; }
+  // Shows the screen on a terminal from now on (the next Present draws it
+  // all), or on none.
+  void AttachRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+  void DetachRenderer() { renderer_.reset(); }
 
  private:
   ScreenModel model_;
   std::unique_ptr<Renderer> renderer_;
+  ScreenMirror* mirror_ = nullptr;
 };
 
 }  // namespace bourse::platform

@@ -1,50 +1,22 @@
-// Choosing the caller's line from the settings and forwarding to it.
+// Making the caller's line from the choice and forwarding to it.
 #include "platform/port_link.h"
 
-#include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <charconv>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/failure.h"
 #include "platform/line_io.h"
-#include "platform/os.h"
 #include "platform/serial_link.h"
+#include "platform/stop_signals.h"
 #include "platform/stream_link.h"
+#include "platform/tcp_connect.h"
 
 namespace bourse::platform {
 namespace {
-
-constexpr std::string_view kStdio = "stdio";
-constexpr std::string_view kFdPrefix = "fd:";
-constexpr int kHighestFd = 1 << 20;
-
-// Set by the hang-up signal's handler; read by the links.
-std::atomic<bool> gHangupSeen{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void OnHangup(int) {
-  gHangupSeen = true;
-  WakeWaitersFromSignal();
-}
-
-std::string SettingName(int port) {
-  return "BOURSE_COM" + std::to_string(port);
-}
-
-int DescriptorNumber(std::string_view text, int port) {
-  std::string_view digits = text.substr(kFdPrefix.size());
-  int fd = -1;
-  auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-  if (digits.empty() || err != std::errc() || end != digits.data() + digits.size() || fd < 0 ||
-      fd > kHighestFd) {
-    throw Failure(kBadFileNumber, SettingName(port) + ": \"" + std::string(text) +
-                                      "\" is not fd: followed by a descriptor number");
-  }
-  return fd;
-}
 
 std::string Utf8Text(std::string_view bytes) {
   std::string out;
@@ -59,47 +31,23 @@ std::string Utf8Text(std::string_view bytes) {
   return out;
 }
 
+// A stop signal (the board's hang-up, a shutdown) ends the line at once.
+bool StopSeen() {
+  return StopSignals::Seen() != 0;
+}
+
+// A socket's telnet as the choice gives it; anything else is a plain stream.
+Telnet TelnetOf(const LineChoice& choice, int fd) {
+  return IsSocket(fd) ? choice.telnet : Telnet::None;
+}
+
+[[noreturn]] void NotOpen(const LineChoice& choice) {
+  throw Failure(kBadFileNumber, "the caller's line (" + choice.origin + "): descriptor " +
+                                    std::to_string(choice.fd) + " is not open",
+                EBADF);
+}
+
 }  // namespace
-
-LineSettings LineSettingsFromEnvironment() {
-  LineSettings s;
-  for (int i = 0; i < LineSettings::kPorts; ++i) s.com[i] = Env(SettingName(i + 1).c_str());
-  s.callerUtf8 = Env("BOURSE_CALLER_UTF8") == "1";
-  return s;
-}
-
-LineChoice ChooseLine(const LineSettings& settings, int port) {
-  std::string text = port >= 1 && port <= LineSettings::kPorts ? settings.com[port - 1] : "";
-  if (text.empty()) return {LineChoice::Kind::Device, "/dev/ttyS" + std::to_string(port - 1), -1};
-  if (text == kStdio) return {LineChoice::Kind::StandardIo, "", -1};
-  if (text.starts_with(kFdPrefix)) {
-    return {LineChoice::Kind::Descriptor, "", DescriptorNumber(text, port)};
-  }
-  return {LineChoice::Kind::Device, text, -1};
-}
-
-bool CallerOnStandardIo(const LineSettings& settings) {
-  for (const auto& c : settings.com) {
-    if (c == kStdio) return true;
-  }
-  return false;
-}
-
-HangupSignal::HangupSignal() {
-  gHangupSeen = false;
-  struct sigaction sa {};
-  sa.sa_handler = OnHangup;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, &previous_);  // no SA_RESTART: a blocked wait ends at once
-}
-
-HangupSignal::~HangupSignal() {
-  sigaction(SIGHUP, &previous_, nullptr);
-}
-
-bool HangupSignal::Seen() {
-  return gHangupSeen.load();
-}
 
 PortLink::PortLink(PollWaiter& waiter, LineSettings settings)
     : waiter_(waiter), settings_(std::move(settings)) {}
@@ -108,47 +56,53 @@ PortLink::~PortLink() {
   if (line_) line_->ClosePort();
 }
 
-void PortLink::UseDescriptor(int fd) {
-  descriptor_ = fd;
+void PortLink::UseLine(const LineChoice& line) {
+  chosen_ = line;
 }
 
 // A terminal behind a descriptor (standard I/O included) is opened anew
 // through /proc, so that it gets raw mode and the BBS's settings back, and
-// the line reset can close and reopen it like a device; a socket speaks telnet.
+// the line reset can close and reopen it like a device; a socket speaks
+// telnet as the choice says; a connection to the board is a raw stream.
 std::unique_ptr<Link> PortLink::MakeLine(const LineChoice& choice) {
-  auto hungUp = [] { return HangupSignal::Seen(); };
   switch (choice.kind) {
     case LineChoice::Kind::Device:
-      return std::make_unique<SerialLink>(choice.path, hungUp);
+      return std::make_unique<SerialLink>(choice.path, StopSeen, choice.origin);
     case LineChoice::Kind::StandardIo:
       if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-        return std::make_unique<SerialLink>("/proc/self/fd/0", hungUp);
+        return std::make_unique<SerialLink>("/proc/self/fd/0", StopSeen, choice.origin);
       }
-      return std::make_unique<StreamLink>(STDIN_FILENO, STDOUT_FILENO, IsSocket(STDIN_FILENO),
-                                          hungUp);
+      return std::make_unique<StreamLink>(STDIN_FILENO, STDOUT_FILENO,
+                                          TelnetOf(choice, STDIN_FILENO), StopSeen);
     case LineChoice::Kind::Descriptor:
+      if (fcntl(choice.fd, F_GETFD) < 0) NotOpen(choice);
       if (isatty(choice.fd)) {
-        return std::make_unique<SerialLink>("/proc/self/fd/" + std::to_string(choice.fd), hungUp);
+        return std::make_unique<SerialLink>("/proc/self/fd/" + std::to_string(choice.fd), StopSeen,
+                                            choice.origin);
       }
-      return std::make_unique<StreamLink>(choice.fd, choice.fd, IsSocket(choice.fd), hungUp);
+      return std::make_unique<StreamLink>(choice.fd, choice.fd, TelnetOf(choice, choice.fd),
+                                          StopSeen);
+    case LineChoice::Kind::Tcp:
+      connection_ = ConnectTcp(choice.host, choice.port, choice.origin);
+      return std::make_unique<StreamLink>(connection_.get(), connection_.get(), Telnet::None,
+                                          StopSeen);
   }
   return nullptr;
 }
 
 void PortLink::OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flow) {
-  if (port == 0) return;
-  if (!hangup_) hangup_.emplace();
-  if (line_ && linePort_ != port) {
+  if (port == 0 && !chosen_) return;
+  if (line_ && !chosen_ && linePort_ != port) {
     ClosePort();
     line_.reset();
   }
   if (!line_) {
-    LineChoice choice = descriptor_ ? LineChoice{LineChoice::Kind::Descriptor, "", *descriptor_}
-                                    : ChooseLine(settings_, port);
-    line_ = MakeLine(choice);
+    line_ = MakeLine(chosen_ ? *chosen_ : ChooseLine(settings_, port));
+    line_->SetSendPatience(patience_);
     linePort_ = port;
   }
-  line_->OpenPort(port, irq, dataBits, parity, speed, flow);
+  // A chosen line opens whatever port the drop file names, COM0 included.
+  line_->OpenPort(port == 0 ? 1 : port, irq, dataBits, parity, speed, flow);
   Watch();
 }
 
@@ -193,7 +147,7 @@ bool PortLink::CarrierGone() {
 }
 
 bool PortLink::CarrierLostPending() const {
-  return line_ && (line_->CarrierLostPending() || HangupSignal::Seen());
+  return line_ && (line_->CarrierLostPending() || StopSeen());
 }
 
 void PortLink::Pump() {
@@ -202,10 +156,16 @@ void PortLink::Pump() {
   UnwatchWhenLost();
 }
 
+// Watched again after every opening: the waiter lets go of a descriptor that
+// hung up, and a line opened anew may have the same number.
+void PortLink::SetSendPatience(std::chrono::milliseconds patience) {
+  patience_ = patience;
+  if (line_) line_->SetSendPatience(patience);
+}
+
 void PortLink::Watch() {
-  int fd = line_->PollFd();
-  if (fd == watched_) return;
-  if (watched_ >= 0) waiter_.Unwatch(watched_);
+  const int fd = line_->PollFd();
+  if (watched_ >= 0 && watched_ != fd) waiter_.Unwatch(watched_);
   watched_ = fd;
   if (fd >= 0) waiter_.Watch(fd);
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/retry.h"
 #include "platform/waiter.h"
 
 namespace bourse::platform {
@@ -38,15 +39,14 @@ int StopSignal() {
 }
 void IgnoreStop(int) {}
 
-[[noreturn]] void Unavailable(const std::string& path, const std::string& why, int err = 0) {
-  throw Failure(kDeviceUnavailable, path + ": " + why, err);
+[[noreturn]] void Unavailable(const std::string& origin, const std::string& path,
+                              const std::string& why, int err = 0) {
+  const std::string where = origin.empty() ? path : "the caller's line (" + origin + "): " + path;
+  throw Failure(kDeviceUnavailable, where + ": " + why, err);
 }
 
 bool IoctlRetry(int fd, unsigned long request, void* arg) {
-  for (;;) {
-    if (ioctl(fd, request, arg) == 0) return true;
-    if (errno != EINTR) return false;
-  }
+  return RetryOnInterrupt([&] { return ioctl(fd, request, arg); }) == 0;
 }
 
 }  // namespace
@@ -103,8 +103,8 @@ class DcdWatcher {
   std::thread thread_;
 };
 
-SerialLink::SerialLink(std::string path, std::function<bool()> externalLoss)
-    : path_(std::move(path)), externalLoss_(std::move(externalLoss)) {}
+SerialLink::SerialLink(std::string path, std::function<bool()> externalLoss, std::string origin)
+    : path_(std::move(path)), origin_(std::move(origin)), externalLoss_(std::move(externalLoss)) {}
 
 SerialLink::~SerialLink() {
   ClosePort();
@@ -112,12 +112,11 @@ SerialLink::~SerialLink() {
 
 void SerialLink::OpenPort(int port, int, int, int, int32_t speed, int flow) {
   if (port == 0 || fd_.valid()) return;
-  int fd;
-  do fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) Unavailable(path_, std::strerror(errno), errno);
+  const int fd = RetryOnInterrupt(
+      [&] { return open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) Unavailable(origin_, path_, std::strerror(errno), errno);
   UniqueFd owned(fd);
-  if (tcgetattr(fd, &saved_) != 0) Unavailable(path_, "not a terminal line", errno);
+  if (tcgetattr(fd, &saved_) != 0) Unavailable(origin_, path_, "not a terminal line", errno);
   fd_ = std::move(owned);
   Configure(speed, flow);
   int lines = 0;
@@ -151,8 +150,7 @@ void SerialLink::Configure(int32_t speed, int flow) {
       cfsetospeed(&t, s.code);
     }
   }
-  while (tcsetattr(fd_.get(), TCSANOW, &t) != 0 && errno == EINTR) {
-  }
+  RetryOnInterrupt([&] { return tcsetattr(fd_.get(), TCSANOW, &t); });
 }
 
 // The BBS's settings come back, except HUPCL: with it the last close would
@@ -162,8 +160,7 @@ void SerialLink::ClosePort() {
   watcher_.reset();
   termios back = saved_;
   back.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-  while (tcsetattr(fd_.get(), TCSANOW, &back) != 0 && errno == EINTR) {
-  }
+  RetryOnInterrupt([&] { return tcsetattr(fd_.get(), TCSANOW, &back); });
   fd_.Reset();
 }
 
@@ -188,7 +185,9 @@ int SerialLink::ReadChar() {
 
 void SerialLink::SendText(std::string_view bytes) {
   if (!fd_.valid()) return;
-  if (Lost() || !WriteAll(fd_.get(), false, bytes, [this] { return Lost(); })) lost_ = true;
+  if (Lost() || !WriteAll(fd_.get(), false, bytes, [this] { return Lost(); }, patience_)) {
+    lost_ = true;
+  }
 }
 
 bool SerialLink::CarrierGone() {

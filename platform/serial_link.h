@@ -22,8 +22,11 @@ class DcdWatcher;
 
 class SerialLink final : public Link {
  public:
-  // `externalLoss`, when given, tells of a carrier loss seen elsewhere (a hang-up signal).
-  explicit SerialLink(std::string path, std::function<bool()> externalLoss = {});
+  // `externalLoss`, when given, tells of a carrier loss seen elsewhere (a
+  // stop signal); `origin` names the setting that chose the device, for the
+  // message when it cannot be opened.
+  explicit SerialLink(std::string path, std::function<bool()> externalLoss = {},
+                      std::string origin = {});
   ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
@@ -40,6 +43,7 @@ class SerialLink final : public Link {
   bool CarrierLostPending() const override { return lost_.load(); }
   int PollFd() const override { return lost_.load() ? -1 : fd_.get(); }
   void Pump() override;
+  void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
   bool HasModemLines() const { return modemLines_; }
 
@@ -48,11 +52,13 @@ class SerialLink final : public Link {
   bool Lost() const;
 
   std::string path_;
+  std::string origin_;
   std::function<bool()> externalLoss_;
   UniqueFd fd_;
   termios saved_{};
   bool modemLines_ = false;
   std::atomic<bool> lost_{false};
+  std::chrono::milliseconds patience_ = kDefaultSendPatience;
   std::unique_ptr<DcdWatcher> watcher_;
   ReceiveBuffer received_;
 };

@@ -65,6 +65,7 @@ bool TelnetReceiver::Feed(uint8_t byte, uint8_t& data) {
 // else; of the caller's options it wants SUPPRESS-GO-AHEAD only. Each request
 // is answered once, so two sides can never loop.
 void TelnetReceiver::Answer(uint8_t verb, uint8_t option) {
+  if (!answer_) return;
   if (verb == kDo) {
     if (option == kEcho || option == kSuppressGoAhead || answeredWill_[option]) return;
     answeredWill_[option] = true;
@@ -90,12 +91,13 @@ std::string TelnetEscape(std::string_view bytes) {
   return out;
 }
 
-StreamLink::StreamLink(int inFd, int outFd, bool telnet, std::function<bool()> externalLoss)
+StreamLink::StreamLink(int inFd, int outFd, Telnet telnet, std::function<bool()> externalLoss)
     : inFd_(inFd),
       outFd_(outFd),
       telnet_(telnet),
       outSocket_(IsSocket(outFd)),
-      externalLoss_(std::move(externalLoss)) {}
+      externalLoss_(std::move(externalLoss)),
+      receiver_(telnet == Telnet::Full) {}
 
 void StreamLink::OpenPort(int port, int, int, int, int32_t, int) {
   if (port == 0) return;
@@ -104,7 +106,7 @@ void StreamLink::OpenPort(int port, int, int, int, int32_t, int) {
     if (outFd_ != inFd_) outMode_ = NonBlockingMode(outFd_);
   }
   open_ = true;
-  if (telnet_ && !announced_) Send(TelnetReceiver::kOpening);
+  if (telnet_ == Telnet::Full && !announced_) Send(TelnetReceiver::kOpening);
   announced_ = true;
   Pump();
 }
@@ -136,7 +138,7 @@ void StreamLink::SendText(std::string_view bytes) {
     if (open_) lost_ = true;
     return;
   }
-  Send(telnet_ ? TelnetEscape(bytes) : std::string(bytes));
+  Send(telnet_ == Telnet::Full ? TelnetEscape(bytes) : std::string(bytes));
 }
 
 bool StreamLink::CarrierGone() {
@@ -160,7 +162,7 @@ void StreamLink::Pump() {
     for (size_t i = 0; i < got; ++i) Take(chunk[i]);
     total += got;
   }
-  if (telnet_ && !lost_) {
+  if (telnet_ == Telnet::Full && !lost_) {
     std::string replies = receiver_.TakeReplies();
     if (!replies.empty()) Send(replies);
   }
@@ -168,14 +170,14 @@ void StreamLink::Pump() {
 
 // One byte from the line: telnet first, then CR LF and CR NUL become CR.
 void StreamLink::Take(uint8_t byte) {
-  if (telnet_ && !receiver_.Feed(byte, byte)) return;
+  if (telnet_ != Telnet::None && !receiver_.Feed(byte, byte)) return;
   bool follows = afterCr_ && (byte == kLf || byte == kNul);
   afterCr_ = byte == kCr;
   if (!follows) received_.Push(byte);
 }
 
 void StreamLink::Send(std::string_view raw) {
-  if (!WriteAll(outFd_, outSocket_, raw, [this] { return Lost(); })) lost_ = true;
+  if (!WriteAll(outFd_, outSocket_, raw, [this] { return Lost(); }, patience_)) lost_ = true;
 }
 
 }  // namespace bourse::platform

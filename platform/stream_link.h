@@ -1,7 +1,9 @@
 // The caller's line as a byte stream the BBS hands over: standard input and
-// output, or an inherited socket. On a socket the door speaks telnet: the
-// caller's negotiation never reaches the door, and a 255 byte in the output
-// goes out doubled. CR LF and CR NUL from the caller arrive as one CR.
+// output, an inherited socket, or a connection to the board. The stream
+// speaks telnet as it is told (platform/line_choice.h): fully (the door's own
+// options announced, the caller's negotiation consumed and answered, a 255
+// byte in the output doubled), receive-only (commands consumed, nothing
+// sent), or not at all. CR LF and CR NUL from the caller arrive as one CR.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/line_choice.h"
 #include "platform/line_io.h"
 #include "platform/link.h"
 
@@ -24,6 +27,8 @@ class TelnetReceiver {
   // The announcement a door makes at open: it echoes and needs no go-ahead.
   static const std::string kOpening;
 
+  // answer false consumes the caller's requests without answering them.
+  explicit TelnetReceiver(bool answer = true) : answer_(answer) {}
   // Feeds one received byte; true (with `data` set) when it is the caller's data.
   bool Feed(uint8_t byte, uint8_t& data);
   // Answers waiting to be sent (taken and cleared).
@@ -33,6 +38,7 @@ class TelnetReceiver {
   enum class State { Data, Command, Option, Sub, SubCommand };
   void Answer(uint8_t verb, uint8_t option);
 
+  bool answer_;
   State state_ = State::Data;
   uint8_t verb_ = 0;
   std::bitset<256> answeredDo_;    // options the caller offered (WILL) and we answered
@@ -49,7 +55,7 @@ class StreamLink final : public Link {
   // The descriptors belong to the BBS: the link never closes them, only puts
   // them into non-blocking mode while it uses them. `externalLoss`, when
   // given, tells of a carrier loss seen elsewhere (a hang-up signal).
-  StreamLink(int inFd, int outFd, bool telnet, std::function<bool()> externalLoss = {});
+  StreamLink(int inFd, int outFd, Telnet telnet, std::function<bool()> externalLoss = {});
 
   // The first opening announces the telnet options; every opening and
   // closing only tests the carrier.
@@ -63,6 +69,7 @@ class StreamLink final : public Link {
   bool CarrierLostPending() const override { return lost_; }
   int PollFd() const override { return lost_ ? -1 : inFd_; }
   void Pump() override;
+  void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
  private:
   void Take(uint8_t byte);
@@ -71,7 +78,7 @@ class StreamLink final : public Link {
 
   int inFd_;
   int outFd_;
-  bool telnet_;
+  Telnet telnet_;
   bool outSocket_;
   std::function<bool()> externalLoss_;
   NonBlockingMode inMode_;
@@ -80,6 +87,7 @@ class StreamLink final : public Link {
   bool announced_ = false;
   bool afterCr_ = false;
   bool lost_ = false;
+  std::chrono::milliseconds patience_ = kDefaultSendPatience;
   TelnetReceiver receiver_;
   ReceiveBuffer received_;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/retry.h"
 
 namespace bourse::platform {
 namespace {
@@ -22,6 +23,9 @@ namespace {
 constexpr char kEnterScreen[] = "\x1b[?1049h";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
+// The signals that end the program while the terminal is raw. Where the
+// program handles one itself (the stop signals of a visit end it in order),
+// that handler stays.
 constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV};
 constexpr int kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
@@ -40,8 +44,7 @@ RestoreRecord gRestore;
 // Writes all bytes, with async-signal-safe calls only.
 void WriteRaw(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd, data, size); });
     if (n <= 0) return;
     data += n;
     size -= static_cast<size_t>(n);
@@ -80,10 +83,7 @@ termios MakeRaw(const termios& saved) {
 }
 
 int SetAttr(int fd, const termios& t) {
-  int r;
-  do r = tcsetattr(fd, TCSADRAIN, &t);
-  while (r < 0 && errno == EINTR);
-  return r;
+  return RetryOnInterrupt([&] { return tcsetattr(fd, TCSADRAIN, &t); });
 }
 
 // Writes every byte, waiting (never spinning) while a non-blocking
@@ -91,17 +91,12 @@ int SetAttr(int fd, const termios& t) {
 bool WriteAll(int fd, std::string_view bytes) {
   constexpr int kFullTimeoutMs = 5000;
   while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
+    const ssize_t n = RetryOnInterrupt([&] { return write(fd, bytes.data(), bytes.size()); });
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
-      int r;
-      do r = poll(&p, 1, kFullTimeoutMs);
-      while (r < 0 && errno == EINTR);
-      if (r <= 0) return false;
+      if (RetryOnInterrupt([&] { return poll(&p, 1, kFullTimeoutMs); }) <= 0) return false;
     } else {
       return false;
     }
@@ -138,8 +133,9 @@ RawTerminal::RawTerminal(int fd, const termios& saved) : fd_(fd), saved_(saved) 
     struct sigaction old {};
     sigaction(kFatalSignals[i], nullptr, &old);
     oldActions_[i] = old;
-    // A signal the program was started to ignore stays ignored.
-    if (old.sa_handler != SIG_IGN) sigaction(kFatalSignals[i], &sa, nullptr);
+    // A signal the program was started to ignore stays ignored, and one it
+    // handles stays handled.
+    if (old.sa_handler == SIG_DFL) sigaction(kFatalSignals[i], &sa, nullptr);
   }
 }
 
@@ -248,6 +244,11 @@ void Renderer::AppendChangedCells(const ScreenModel& model, bool all, std::strin
 }
 
 void Renderer::Draw(const ScreenModel& model, int bells) {
+  const std::string out = Render(model, bells);
+  if (!out.empty() && !WriteAll(fd_, out)) valid_ = false;  // repaint once it works again
+}
+
+std::string Renderer::Render(const ScreenModel& model, int bells) {
   std::string out;
   const bool all = !valid_;
   if (all || model.Generation() != drawnGeneration_) {
@@ -279,7 +280,7 @@ void Renderer::Draw(const ScreenModel& model, int bells) {
   }
   constexpr int kMaxBells = 3;
   if (bells > 0) out.append(bells < kMaxBells ? bells : kMaxBells, '\a');
-  if (!out.empty() && !WriteAll(fd_, out)) valid_ = false;  // repaint once it works again
+  return out;
 }
 
 // ---- Locale
@@ -300,6 +301,22 @@ bool LocaleIsUtf8() {
     if (v && *v) return strcasestr(v, "UTF-8") || strcasestr(v, "UTF8");
   }
   return false;
+}
+
+void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8) {
+  std::string out;
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      const auto ch = static_cast<uint8_t>(c);
+      if (ch >= 128 && utf8) {
+        out += Cp437ToUtf8(ch);
+      } else {
+        out += ch < 32 || ch == 127 || ch >= 128 ? '?' : c;
+      }
+    }
+    out += "\r\n";
+  }
+  if (!out.empty()) WriteAll(fd, out);
 }
 
 }  // namespace bourse::platform

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/screen_model.h"
 
@@ -45,6 +46,8 @@ class Renderer {
   Renderer(int fd, bool utf8);
   // Draws what changed, then rings the bell for bells (at most a few times).
   void Draw(const ScreenModel& model, int bells = 0);
+  // The bytes that Draw would write, taken as written (fd is not used).
+  std::string Render(const ScreenModel& model, int bells = 0);
   // Forgets what the terminal shows, so the next Draw repaints everything.
   void Invalidate();
 
@@ -63,5 +66,10 @@ class Renderer {
 
 // True when the locale's character set is UTF-8.
 bool LocaleIsUtf8();
+
+// Writes lines of CP437 text on a terminal in its normal mode, each ended by
+// CR LF: the letters above 127 as UTF-8 when utf8 is set, control bytes as
+// '?'. For what stays readable after the program has given the terminal back.
+void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8);
 
 }  // namespace bourse::platform

@@ -84,14 +84,17 @@ size_t CollectNumber(std::string_view text, std::string& out, bool* sawDigit) {
 
 }  // namespace
 
-double NumericValue(std::string_view text) {
+double NumericValueOrInfinity(std::string_view text) {
   std::string buf;
   bool sawDigit = false;
   CollectNumber(text, buf, &sawDigit);
   if (!sawDigit) return 0.0;
-  double v = std::strtod(buf.c_str(), nullptr);
-  if (!std::isfinite(v)) return 0.0;
-  return v;
+  return std::strtod(buf.c_str(), nullptr);
+}
+
+double NumericValue(std::string_view text) {
+  const double v = NumericValueOrInfinity(text);
+  return std::isfinite(v) ? v : 0.0;
 }
 
 bool IsNumber(std::string_view text) {
@@ -124,6 +127,27 @@ int32_t ToInt32(double value) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
+}
+
+bool IsControlByte(char c) {
+  return static_cast<unsigned char>(c) < 32 || c == 127;
+}
+
+std::string EscapedControls(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (!IsControlByte(c)) {
+      out += c;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {

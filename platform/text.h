@@ -1,5 +1,5 @@
 // The text conventions shared by every layer: trimming, capitals, the
-// numeric value of a text and rounding to the even neighbour.
+// numeric value of a text, rounding to the even neighbour, and control bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ std::string Capitals(std::string_view text);
 // optional point and fraction, an optional exponent), blanks ignored; reading
 // stops at the first other character; 0 when the text does not start with a number.
 double NumericValue(std::string_view text);
+// The same reading, except that a number past what a double holds (1e999)
+// is an infinity of its sign, where NumericValue gives 0.
+double NumericValueOrInfinity(std::string_view text);
 // Whether the text, blanks aside, is one whole number and nothing else.
 bool IsNumber(std::string_view text);
 // Rounds to the nearest integer, an exact half to the even neighbour.
@@ -25,6 +28,13 @@ int64_t RoundHalfEven(double value);
 // Rounded numeric value stored into a 16- or 32-bit field (saturated at the field's range).
 int16_t ToInt16(double value);
 int32_t ToInt32(double value);
+// A byte below 32, or 127: one that moves a cursor, rings, ends a line or
+// starts a sequence rather than showing a letter.
+bool IsControlByte(char c);
+// The text with each control byte written as \xNN in
+// capital hex digits, so that it can be shown and logged whole; every other
+// byte, CP437 letters above 127 among them, stays.
+std::string EscapedControls(std::string_view text);
 bool EndsWith(std::string_view text, std::string_view end);
 bool Contains(std::string_view text, std::string_view part);
 

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/retry.h"
+
 namespace bourse::platform {
 namespace {
 
@@ -63,8 +65,7 @@ void WakePipe::Drain() const {
   if (read_ < 0) return;
   char buf[64];
   for (;;) {
-    ssize_t n = read(read_, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnInterrupt([&] { return read(read_, buf, sizeof buf); });
     if (n < static_cast<ssize_t>(sizeof buf)) return;  // empty now (EAGAIN) or the last bytes read
   }
 }
@@ -75,9 +76,8 @@ void WakeWaitersFromSignal() {
     const int fd = slot.load();
     if (fd < 0) continue;
     const char byte = 1;
-    ssize_t n;
-    do n = write(fd, &byte, 1);
-    while (n < 0 && errno == EINTR);  // a full pipe (EAGAIN) already holds a wake-up
+    // A full pipe (EAGAIN) already holds a wake-up.
+    RetryOnInterrupt([&] { return write(fd, &byte, 1); });
   }
   errno = savedErrno;
 }
@@ -95,15 +95,18 @@ void PollWaiter::WaitUntil(SteadyTime deadline) {
   polled.reserve(fds_.size() + 1);
   for (int fd : fds_) polled.push_back(pollfd{fd, POLLIN, 0});
   if (wake_.readFd() >= 0) polled.push_back(pollfd{wake_.readFd(), POLLIN, 0});
-  for (;;) {
+  // After a signal the time left is computed again; the wait ends when a
+  // descriptor is ready, at the deadline (poll waits at least the time asked)
+  // or on a failure.
+  RetryOnInterrupt([&] {
     const auto left = deadline - clock_.Steady();
-    if (left <= SteadyTime::duration::zero()) break;
+    if (left <= SteadyTime::duration::zero()) return 0;
     // Rounded up, so the wait never ends before the deadline.
     const auto ms = std::chrono::ceil<Millis>(left).count();
-    const int timeout = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-    const int r = poll(polled.data(), polled.size(), timeout);
-    if (r < 0 && errno == EINTR) continue;  // recompute what is left and wait again
-    break;  // ready, the deadline reached (poll waits at least the time asked) or failed
+    return poll(polled.data(), polled.size(), ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
+  });
+  for (const pollfd& p : polled) {
+    if (p.fd != wake_.readFd() && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Unwatch(p.fd);
   }
   wake_.Drain();
 }

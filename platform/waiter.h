@@ -14,6 +14,10 @@ class Waiter {
   // Returns when a watched descriptor is readable (or hung up), when a
   // signal handler woke the waiters, or at the deadline, whichever comes first.
   virtual void WaitUntil(SteadyTime deadline) = 0;
+  // Adds a descriptor to the wait, or takes it out (waiters that watch no
+  // descriptors ignore both).
+  virtual void Watch(int /*fd*/) {}
+  virtual void Unwatch(int /*fd*/) {}
 };
 
 // A pipe that signal handlers write one byte into to end a wait. Owns both
@@ -35,14 +39,16 @@ class WakePipe {
 };
 
 // The real waiter: poll() on the given descriptors and a self-pipe that
-// signal handlers write to. Retries on EINTR. A watched descriptor that stays
-// hung up (or in error) makes every wait return at once: the caller must stop
-// watching it (or stop waiting) once it has seen the hang-up.
+// signal handlers write to. Retries on EINTR. A watched descriptor that
+// hangs up, fails or is closed (POLLHUP, POLLERR, POLLNVAL) leaves the wait
+// at once: it ends this wait and never makes another one return early; its
+// owner finds out when it reads it, and may watch it again once it has
+// opened it anew.
 class PollWaiter final : public Waiter {
  public:
   explicit PollWaiter(const Clock& clock) : clock_(clock) {}
-  void Watch(int fd);
-  void Unwatch(int fd);
+  void Watch(int fd) override;
+  void Unwatch(int fd) override;
   void WaitUntil(SteadyTime deadline) override;
 
  private:

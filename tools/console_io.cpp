@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/stop_signals.h"
 #include "platform/text.h"
 
 namespace bourse::tools {
@@ -37,13 +38,9 @@ std::optional<double> ParseNumberAnswer(std::string_view line) {
   if (!platform::IsNumber(line)) return std::nullopt;
   // A number too large for any field (1E999) does not fit; the numeric value
   // alone would read it as 0.
-  std::string compact;
-  for (char c : line) {
-    if (c == ' ') continue;
-    compact.push_back(c == 'D' || c == 'd' ? 'e' : c);
-  }
-  if (!std::isfinite(std::strtod(compact.c_str(), nullptr))) return std::nullopt;
-  return platform::NumericValue(line);
+  const double value = platform::NumericValueOrInfinity(line);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 ToolConsole::ToolConsole(std::istream& in, std::ostream& out, ConsoleStyle style)
@@ -94,6 +91,9 @@ void ToolConsole::PrintAt(int row, int col, std::string_view text) {
 }
 
 std::optional<std::string> ToolConsole::ReadLine() {
+  // A stop signal (SIGTERM, SIGINT, ...) ends the input: the tool stops after
+  // its last complete step, and a line cut short by the signal is no answer.
+  if (platform::StopSignals::Seen() != 0) return std::nullopt;
   std::string line;
   bool any = false;
   for (int c = in_.get(); c != std::char_traits<char>::eof(); c = in_.get()) {
@@ -101,7 +101,7 @@ std::optional<std::string> ToolConsole::ReadLine() {
     if (c == '\n') break;
     if (line.size() < kMaxAnswerLength) line.push_back(static_cast<char>(c));
   }
-  if (!any) return std::nullopt;
+  if (!any || platform::StopSignals::Seen() != 0) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

@@ -1,19 +1,16 @@
 // Cooked mode for the tools' keyboard, restored on the way out.
 #include "tools/cooked_keyboard.h"
 
-#include <cerrno>
 #include <utility>
+
+#include "platform/retry.h"
 
 namespace bourse::tools {
 
 namespace {
 
 int SetAttributes(int fd, const termios& t) {
-  int rc;
-  do {
-    rc = tcsetattr(fd, TCSADRAIN, &t);
-  } while (rc != 0 && errno == EINTR);
-  return rc;
+  return platform::RetryOnInterrupt([&] { return tcsetattr(fd, TCSADRAIN, &t); });
 }
 
 }  // namespace

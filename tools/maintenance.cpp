@@ -14,19 +14,29 @@ constexpr int kMonday = 1;
 // The record lines that stand in for a missing list's header and entry 1.
 constexpr const char* kNoListHeader = "\"Nothing\"";
 constexpr const char* kNoListLeader = "0,\"Nobody\"";
+// The log's note of a Monday without a list.
+constexpr const char* kWeeklyBestKept = "No top-ten list found: last week's best left as it was";
 
 void StartNewWeek(ToolConsole& console, const platform::LocalTime& now) {
   const std::string today = platform::DateText(now);
   console.PrintLine("New Week!!!  Resetting Bourselot!");
   // The list is read before anything is written, so a list that cannot be
   // read leaves the old week whole.
+  const std::string listFile = game::TopTenFileName(game::kBaseName);
+  const bool haveList = platform::FileExists(listFile);
   std::vector<std::string> list;
-  if (platform::FileExists(kTopTenList)) list = platform::ReadLines(kTopTenList);
+  if (haveList) list = platform::ReadLines(listFile);
   const game::WeeklyBest leader = WeekLeader(list);
   game::WritePlayers({game::PlaceholderPlayer(today)});
   AppendLogGroup(game::LogResetLine(today, platform::TimeText(now)));
-  game::WriteWeeklyBest(leader);
-  RemoveAllSpellings(kTopTenList);
+  // No list on a Monday is mostly a second run the same day, after the first
+  // took the list's leader and removed it: that leader stays.
+  if (haveList || !platform::FileExists(game::kWeeklyBestDat)) {
+    game::WriteWeeklyBest(leader);
+  } else {
+    platform::AppendFile(game::kGameLog, std::string(kWeeklyBestKept) + "\r\n");
+  }
+  RemoveAllSpellings(listFile);
   console.PrintLine("Reset Complete!");
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/data/data_files.h"
 #include "game/data/records.h"
+#include "game/data/top_ten_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tools/game_files.h"
@@ -190,7 +191,7 @@ After ResetGame(UtilityState& s) {
     c.PrintLine("Making new LOG.....");
     AppendLogGroup(game::LogResetLine(today, platform::TimeText(now)));
     c.PrintLine("Deleting old bulletin data.....");
-    RemoveMatching("BOURSE", ".BUL");
+    RemoveMatching(game::kBaseName, game::kTopTenExtension);
   }
   PressEnter(c);
   return After::Menu;

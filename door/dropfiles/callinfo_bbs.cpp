@@ -23,7 +23,7 @@ constexpr SpeedCode kSpeedCodes[] = {
 
 void SetLocal(CallState& cs) {
   cs.connectText = "LOCAL";
-  cs.localOnly = 1;
+  cs.localOnly = true;
 }
 
 void Speed(const LineContext& c) {
@@ -31,12 +31,12 @@ void Speed(const LineContext& c) {
   auto it = std::find_if(std::begin(kSpeedCodes), std::end(kSpeedCodes),
                          [&](const SpeedCode& s) { return s.code == c.text; });
   c.cs.connectText = it == std::end(kSpeedCodes) ? c.text : std::string(it->speed);
-  if (c.cs.connectText == "LOCAL") c.cs.localOnly = 1;
+  if (c.cs.connectText == "LOCAL") c.cs.localOnly = true;
 }
 
 void Graphics(const LineContext& c) {
   c.saved.graphicsText = c.text;
-  c.cs.colour = c.text == "COLOR" ? -1 : 0;
+  c.cs.colour = c.text == "COLOR";
 }
 
 void LogonTime(const LineContext& c) {
@@ -81,7 +81,7 @@ void LockedSpeed(const LineContext& c) {
 void ModemType(const LineContext& c) {
   if (c.text.empty()) return;
   SaveText(c);
-  if (platform::Contains(c.text, "MNP")) c.cs.errorCorrecting = -1;
+  if (platform::Contains(c.text, "MNP")) c.cs.errorCorrecting = true;
 }
 
 void Node(const LineContext& c) {
@@ -183,7 +183,7 @@ void ReadCallinfoBbs(const std::vector<std::string>& lines, const Moment& moment
   cs.dropFileKind = DropKind::CallinfoBbs;
   cs.nodeNumber = 1;
   ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
-  cs.localScreen = -1;
+  cs.localScreen = true;
 }
 
 std::string WriteCallinfoBbs(const CallState& cs, const DropFileSaved& saved) {

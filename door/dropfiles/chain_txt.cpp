@@ -21,11 +21,9 @@ constexpr LineRule kRead[] = {
     Number(11, &CallState::securityLevel),
     Custom(14,
            [](const LineContext& c) {
-             if (platform::Contains(c.text, "1")) c.cs.colour = -1;
+             if (platform::Contains(c.text, "1")) c.cs.colour = true;
            }),
-    Custom(
-        15,
-        [](const LineContext& c) { c.cs.localOnly = platform::NumericValue(c.text) == 1 ? 0 : 1; }),
+    Custom(15, [](const LineContext& c) { c.cs.localOnly = platform::NumericValue(c.text) != 1; }),
     Custom(16, [](const LineContext& c) { c.cs.minutesAllowed = WholeMinutes(c.text); }),
     Custom(20,
            [](const LineContext& c) {
@@ -43,7 +41,7 @@ void ReadChainTxt(const std::vector<std::string>& lines, const Moment& moment, C
                   DropFileSaved& saved) {
   cs.dropFileKind = DropKind::ChainTxt;
   ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
-  cs.localScreen = -1;
+  cs.localScreen = true;
   cs.nodeNumber = 1;
 }
 

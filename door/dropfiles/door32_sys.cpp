@@ -3,6 +3,8 @@
 #include "door/dropfiles/door32_sys.h"
 
 #include "door/dropfiles/line_table.h"
+#include <cmath>
+
 #include "platform/text.h"
 
 namespace bourse::door::dropfiles {
@@ -18,7 +20,7 @@ constexpr LineRule kRead[] = {
              c.cs.linkType = platform::ToInt16(platform::NumericValue(c.text));
              if (c.cs.linkType == 0) {
                c.cs.connectText = "LOCAL";
-               c.cs.localOnly = 1;
+               c.cs.localOnly = true;
              }
            }),
     Number(2, &CallState::linkHandle),
@@ -27,10 +29,16 @@ constexpr LineRule kRead[] = {
     Text(6, &CallState::userName),
     Saved(7),
     Number(8, &CallState::securityLevel),
-    Number(9, &CallState::minutesAllowed),
+    Custom(9,
+           [](const LineContext& c) {
+             // WWIV writes the time left in seconds (60 times the minutes).
+             const bool wwiv = platform::Capitals(Left(SavedLine(c.saved, 4), 4)) == "WWIV";
+             const double left = platform::NumericValue(c.text);
+             c.cs.minutesAllowed = platform::ToInt16(wwiv ? std::floor(left / 60) : left);
+           }),
     Custom(10,
            [](const LineContext& c) {
-             int16_t on = platform::NumericValue(c.text) >= 1 ? -1 : 0;
+             const bool on = platform::NumericValue(c.text) >= 1;
              c.cs.ansi = on;
              c.cs.colour = on;
            }),
@@ -45,7 +53,7 @@ void ReadDoor32Sys(const std::vector<std::string>& lines, const Moment& moment, 
   ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
   LogonFromClock(moment, cs);
   cs.timesOn = 1;
-  cs.localScreen = -1;
+  cs.localScreen = true;
 }
 
 }  // namespace bourse::door::dropfiles

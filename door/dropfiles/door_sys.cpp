@@ -17,7 +17,7 @@ void Port(const LineContext& c) {
     c.cs.comPort = static_cast<int16_t>(c.text[3] - '0');
   } else {
     c.cs.comPort = 0;
-    c.cs.localOnly = 1;
+    c.cs.localOnly = true;
     c.cs.connectText = "LOCAL";
   }
 }
@@ -33,7 +33,7 @@ void LastDate(const LineContext& c) {
 
 void Graphics(const LineContext& c) {
   c.saved.graphicsText = c.text;
-  c.cs.colour = c.text == "GR" ? -1 : 0;
+  c.cs.colour = c.text == "GR";
 }
 
 void LogonTime(const LineContext& c) {
@@ -48,10 +48,10 @@ constexpr LineRule kRead[] = {
     SavedNumber(3),
     Number(4, &CallState::nodeNumber),
     Text(5, &CallState::lockedSpeed),
-    Custom(6, [](const LineContext& c) { c.cs.localScreen = YesFlag(c.text); }),
-    Custom(7, [](const LineContext& c) { c.cs.printerOn = YesFlag(c.text); }),
-    Custom(8, [](const LineContext& c) { c.cs.pageOn = YesFlag(c.text); }),
-    Custom(9, [](const LineContext& c) { c.cs.alarmOn = YesFlag(c.text); }),
+    Switch(6, &CallState::localScreen),
+    Switch(7, &CallState::printerOn),
+    Switch(8, &CallState::pageOn),
+    Switch(9, &CallState::alarmOn),
     Text(10, &CallState::userName),
     Saved(11),
     Saved(12),
@@ -80,7 +80,7 @@ constexpr LineRule kRead[] = {
     Saved(35),
     Saved(36),
     Saved(37),
-    Custom(38, [](const LineContext& c) { c.cs.errorCorrecting = c.text == "Y" ? 1 : 0; }),
+    Switch(38, &CallState::errorCorrecting),
     Saved(39),
     Saved(40),
     SavedNumber(41),
@@ -97,20 +97,16 @@ constexpr LineRule kRead[] = {
     SavedNumber(52),
 };
 
-std::string YesNo(int16_t flag) {
-  return flag == -1 ? "Y" : "N";
-}
-
 constexpr OutRule kWrite[] = {
     PutCustom(1, [](const OutContext& c) { return c.saved.portText; }),
     PutSaved(2),
     PutSavedNumber(3),
     PutNumber(4, &CallState::nodeNumber),
     PutText(5, &CallState::lockedSpeed),
-    PutCustom(6, [](const OutContext& c) { return YesNo(c.cs.localScreen); }),
-    PutCustom(7, [](const OutContext& c) { return YesNo(c.cs.printerOn); }),
-    PutCustom(8, [](const OutContext& c) { return YesNo(c.cs.pageOn); }),
-    PutCustom(9, [](const OutContext& c) { return YesNo(c.cs.alarmOn); }),
+    PutSwitch(6, &CallState::localScreen),
+    PutSwitch(7, &CallState::printerOn),
+    PutSwitch(8, &CallState::pageOn),
+    PutSwitch(9, &CallState::alarmOn),
     PutText(10, &CallState::userName),
     PutSaved(11),
     PutSaved(12),
@@ -139,8 +135,7 @@ constexpr OutRule kWrite[] = {
     PutSavedUnlessEmpty(35),
     PutSavedUnlessEmpty(36),
     PutSavedUnlessEmpty(37),
-    PutCustom(
-        38, [](const OutContext& c) { return std::string(c.cs.errorCorrecting == 1 ? "Y" : "N"); }),
+    PutSwitch(38, &CallState::errorCorrecting),
     PutSaved(39),
     PutSaved(40),
     PutSavedNumber(41),

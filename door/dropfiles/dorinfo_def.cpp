@@ -19,11 +19,11 @@ void Port(const LineContext& c) {
   c.saved.portText = c.text;
   const std::string& t = c.text;
   if (t == "COM0") {
-    c.cs.localOnly = 1;
+    c.cs.localOnly = true;
     c.cs.comPort = 1;
     c.cs.connectText = "LOCAL";
   } else if (t.size() == 4 && t.starts_with("COM") && t[3] >= '1' && t[3] <= '4') {
-    c.cs.localOnly = 0;
+    c.cs.localOnly = false;
     c.cs.comPort = static_cast<int16_t>(t[3] - '0');
   } else {
     c.cs.comPort = 1;
@@ -37,7 +37,7 @@ void LastName(const LineContext& c) {
 
 void Graphics(const LineContext& c) {
   c.saved.graphicsText = c.text;
-  c.cs.colour = c.text == "0" ? 0 : -1;
+  c.cs.colour = c.text != "0";
 }
 
 // The baud line runs before the port line, so that COM0 wins.
@@ -70,7 +70,7 @@ constexpr OutRule kWrite[] = {
     PutSaved(3),
     PutCustom(4,
               [](const OutContext& c) {
-                return c.cs.localOnly == 1 ? std::string("COM0") : c.saved.portText;
+                return c.cs.localOnly ? std::string("COM0") : c.saved.portText;
               }),
     PutSaved(5),
     PutSaved(6),
@@ -91,7 +91,7 @@ void ReadDorinfoDef(const std::vector<std::string>& lines, const Moment& moment,
   ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
   int16_t node = platform::ToInt16(platform::NumericValue(Mid(Right(cs.dropFilePath, 12), 8, 1)));
   cs.nodeNumber = node < 1 ? 1 : node;
-  cs.localScreen = -1;
+  cs.localScreen = true;
   cs.lockedSpeed = cs.connectText;
   LogonFromClock(moment, cs);
   cs.timesOn = 1;

@@ -42,7 +42,7 @@ void CheckDropFile(const ReadJob& job, const std::string& path, DropKind kind) {
 
 void ReadLineFile(const ReadJob& job, const std::string& path, DropKind kind, LineReader reader) {
   CheckDropFile(job, path, kind);
-  reader(job.source.readLines(path), job.settings.moment, job.cs, job.saved);
+  reader(BeforeEndOfFileMark(job.source.readLines(path)), job.settings.moment, job.cs, job.saved);
 }
 
 template <DropKind kKind, LineReader kReader>
@@ -167,6 +167,13 @@ constexpr WriteRule kWriters[] = {
     {DropKind::Door32Sys, WriteNothing},
 };
 
+// The names a visit stores in the game's files and shows to other callers,
+// whichever reader or bourse.cfg gave them.
+constexpr std::string CallState::*kShownTexts[] = {
+    &CallState::userName,  &CallState::firstName, &CallState::lastName,
+    &CallState::sysopName, &CallState::bbsName,
+};
+
 template <typename Rule, size_t N>
 const Rule* RuleFor(const Rule (&rules)[N], DropKind kind) {
   auto it = std::find_if(std::begin(rules), std::end(rules),
@@ -184,6 +191,7 @@ void ReadDropFileFrom(const DropFileSource& source, DropKind kind, const DropRea
                             "No drop-file reader for " + cs.dropFilePath);
   }
   rule->read(ReadJob{source, settings, cs, saved});
+  for (std::string CallState::*text : kShownTexts) cs.*text = ShownText(cs.*text);
 }
 
 bool WriteDropFileBackTo(const DropFileSink& sink, const CallState& cs, const DropFileSaved& saved,

@@ -39,6 +39,8 @@ struct DropReadSettings {
 };
 
 // Reads the drop file of the kind at cs.dropFilePath into cs and saved.
+// The names in cs (the caller's, the sysop's, the board's) come out as
+// ShownText makes them; the lines kept for the write-back stay as read.
 // Failures:
 // - the drop file missing: Failure 53 ("File not found") with the kind's
 //   location number as line(); the door shows "Error reading System File!!";

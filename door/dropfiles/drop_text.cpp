@@ -37,8 +37,8 @@ size_t BlankFrom(std::string_view text, size_t from) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-int16_t YesFlag(std::string_view text) {
-  return text == "Y" ? -1 : 0;
+bool IsYes(std::string_view text) {
+  return text == "Y";
 }
 
 std::string FirstWord(std::string_view text) {
@@ -48,6 +48,26 @@ std::string FirstWord(std::string_view text) {
 std::string Fixed(std::string_view text, size_t n) {
   std::string out(text.substr(0, n));
   out.resize(n, ' ');
+  return out;
+}
+
+std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines) {
+  constexpr char kEndOfFile = 26;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t mark = lines[i].find(kEndOfFile);
+    if (mark == std::string::npos) continue;
+    lines[i].resize(mark);
+    lines.resize(lines[i].empty() ? i : i + 1);
+    break;
+  }
+  return lines;
+}
+
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (platform::IsControlByte(c)) c = '?';
+  }
   return out;
 }
 

@@ -1,11 +1,13 @@
 // The small text cuts the drop files are read and written with: 1-based
 // substrings that never run past the end, the minute of the day of an
-// hours:minutes text, path ends, and the clock texts a reader may need.
+// hours:minutes text, path ends, the clock texts a reader may need, and the
+// form of a name that may be stored and shown.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bourse::door::dropfiles {
 
@@ -26,11 +28,20 @@ int16_t MinuteOfDay(std::string_view text);
 std::string ReplaceEnd(std::string_view text, size_t n, std::string_view with);
 // Position (1-based) of the first blank at or after the 1-based position from; 0 when none.
 size_t BlankFrom(std::string_view text, size_t from);
-// "Y" is yes (-1); everything else no (0).
-int16_t YesFlag(std::string_view text);
+// "Y" is yes; everything else no.
+bool IsYes(std::string_view text);
 // The part before the first blank, or the whole text.
 std::string FirstWord(std::string_view text);
 // A text cut or blank-padded to exactly n bytes.
 std::string Fixed(std::string_view text, size_t n);
+// A text from a drop file as the visit may store and show it: each control
+// byte (below 32, and 127) becomes '?', so no name can clear a screen, move
+// a cursor or end a line in a file; every other byte, CP437 letters above
+// 127 among them, stays, and the length stays.
+std::string ShownText(std::string_view text);
+
+// The lines of a text drop file up to its end-of-file mark: a ^Z (26) ends
+// the file where it stands, as DOS boards (and MBSE) end their files.
+std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines);
 
 }  // namespace bourse::door::dropfiles

@@ -52,7 +52,7 @@ void Speed(const std::string& word, CallState& cs) {
   }
   if (platform::Contains(word, "LOCAL")) {
     cs.connectText = "LOCAL";
-    cs.localOnly = 1;
+    cs.localOnly = true;
   }
 }
 
@@ -69,7 +69,7 @@ void ReadGtuserBbs(const std::vector<std::string>& lines, const Moment& moment, 
   if (cs.lastName == ";") cs.lastName = " ";
   cs.userName = cs.firstName + " " + cs.lastName;
   Speed(Word(line, p, 4), cs);
-  if (Word(line, p, 5) == "ANSI") cs.colour = -1;
+  if (Word(line, p, 5) == "ANSI") cs.colour = true;
   cs.lastCallDate = Word(line, p, 6);
   cs.logonTimeText = Right(line, 5);
   cs.logonMinute = MinuteOfDay(cs.logonTimeText);
@@ -77,7 +77,7 @@ void ReadGtuserBbs(const std::vector<std::string>& lines, const Moment& moment, 
       std::min(platform::NumericValue(Word(line, p, 7)), platform::NumericValue(Word(line, p, 8)));
   int nowMinute = MinuteOfDay(moment.timeText);
   cs.minutesAllowed = platform::ToInt16(allowed - (nowMinute - cs.logonMinute));
-  cs.localScreen = -1;
+  cs.localScreen = true;
 }
 
 }  // namespace bourse::door::dropfiles

@@ -34,6 +34,10 @@ void StoreNumber(const LineContext& c) {
   if (c.rule.int32) c.cs.*c.rule.int32 = platform::ToInt32(v);
 }
 
+void StoreSwitch(const LineContext& c) {
+  c.cs.*c.rule.flag = IsYes(c.text);
+}
+
 void ApplyLines(std::span<const LineRule> rules, const DropLines& lines, const Moment& moment,
                 CallState& cs, DropFileSaved& saved) {
   for (const LineRule& rule : rules) {
@@ -71,6 +75,10 @@ std::string OutFieldText(const OutContext& c) {
 std::string OutFieldNumber(const OutContext& c) {
   if (c.rule.int16) return std::to_string(c.cs.*c.rule.int16);
   return std::to_string(c.cs.*c.rule.int32);
+}
+
+std::string OutSwitch(const OutContext& c) {
+  return c.cs.*c.rule.flag ? "Y" : "N";
 }
 
 std::string WriteLines(std::span<const OutRule> rules, const CallState& cs,

@@ -46,14 +46,17 @@ struct LineRule {
   std::string CallState::*text = nullptr;
   int16_t CallState::*int16 = nullptr;
   int32_t CallState::*int32 = nullptr;
+  MinusOneFlag CallState::*flag = nullptr;
 };
 
 // Generic rules: keep the line as read, keep its numeric value, copy the line
-// into a text field, store its numeric value into a number field.
+// into a text field, store its numeric value into a number field, set a
+// switch when the line is "Y".
 void SaveText(const LineContext& c);
 void SaveNumber(const LineContext& c);
 void StoreText(const LineContext& c);
 void StoreNumber(const LineContext& c);
+void StoreSwitch(const LineContext& c);
 
 constexpr LineRule Saved(int line) {
   return {line, &SaveText};
@@ -69,6 +72,9 @@ constexpr LineRule Number(int line, int16_t CallState::*field) {
 }
 constexpr LineRule Number(int line, int32_t CallState::*field) {
   return {line, &StoreNumber, nullptr, nullptr, field};
+}
+constexpr LineRule Switch(int line, MinusOneFlag CallState::*field) {
+  return {line, &StoreSwitch, nullptr, nullptr, nullptr, field};
 }
 constexpr LineRule Custom(int line, LineAction action) {
   return {line, action};
@@ -99,6 +105,7 @@ struct OutRule {
   std::string CallState::*text = nullptr;
   int16_t CallState::*int16 = nullptr;
   int32_t CallState::*int32 = nullptr;
+  MinusOneFlag CallState::*flag = nullptr;
   // When the line comes out empty the file ends before it.
   bool endsWhenEmpty = false;
 };
@@ -107,7 +114,12 @@ std::string OutSavedText(const OutContext& c);
 std::string OutSavedNumber(const OutContext& c);
 std::string OutFieldText(const OutContext& c);
 std::string OutFieldNumber(const OutContext& c);
+// "Y" for a switch that is on, else "N".
+std::string OutSwitch(const OutContext& c);
 
+constexpr OutRule PutSwitch(int line, MinusOneFlag CallState::*field) {
+  return {line, &OutSwitch, nullptr, nullptr, nullptr, field};
+}
 constexpr OutRule PutSaved(int line) {
   return {line, &OutSavedText};
 }
@@ -115,7 +127,7 @@ constexpr OutRule PutSavedNumber(int line) {
   return {line, &OutSavedNumber};
 }
 constexpr OutRule PutSavedUnlessEmpty(int line) {
-  return {line, &OutSavedText, nullptr, nullptr, nullptr, true};
+  return {line, &OutSavedText, nullptr, nullptr, nullptr, nullptr, true};
 }
 constexpr OutRule PutText(int line, std::string CallState::*field) {
   return {line, &OutFieldText, field};

@@ -19,8 +19,9 @@ using Rule = RecordRule<PcboardTarget>;
 
 constexpr const char* kUserFileName = "the user file";
 
-int16_t Flag(std::string_view field) {
-  return field == "-1" ? -1 : 0;
+// A switch field: "-1" is on, anything else off.
+MinusOneFlag Flag(std::string_view field) {
+  return field == "-1";
 }
 std::string Trimmed(std::string_view field) {
   return platform::Trim(field);
@@ -34,7 +35,7 @@ void ConnectSpeed(std::string_view f, PcboardTarget& t) {
 void Graphics(std::string_view f, PcboardTarget& t) {
   bool yes = f == "Y";
   t.saved.graphicsText.assign(1, yes ? 'Y' : 'N');
-  t.cs.colour = yes ? -1 : 0;
+  t.cs.colour = yes;
 }
 
 // The fields both PCBoard readers take.
@@ -44,7 +45,7 @@ constexpr Rule kShared[] = {
     {4, 2, [](std::string_view f, PcboardTarget& t) { t.cs.pageOn = Flag(f); }},
     {6, 2, [](std::string_view f, PcboardTarget& t) { t.cs.alarmOn = Flag(f); }},
     {8, 1, [](std::string_view f, PcboardTarget& t) { t.cs.sysopNextFlag = Trimmed(f); }},
-    {9, 2, [](std::string_view f, PcboardTarget& t) { t.cs.errorCorrecting = f == "-1" ? 1 : 0; }},
+    {9, 2, [](std::string_view f, PcboardTarget& t) { t.cs.errorCorrecting = Flag(f); }},
     {11, 1, Graphics},
     {12, 1, [](std::string_view f, PcboardTarget& t) { t.saved.nodeChatStatus = std::string(f); }},
     {13, 5, [](std::string_view f, PcboardTarget& t) { t.cs.lockedSpeed = Trimmed(f); }},
@@ -96,8 +97,9 @@ constexpr UserRule kUserCounts[] = {
     {113, 2, [](std::string_view f, CallState& cs) { cs.downloads = GetInt16LE(f, 0); }},
 };
 
-std::string FlagText(int16_t flag) {
-  return flag == -1 ? "-1" : " 0";
+// A switch field as PCBoard writes it: "-1" or " 0".
+std::string FlagText(MinusOneFlag flag) {
+  return flag ? "-1" : " 0";
 }
 
 struct PutRule {

@@ -20,8 +20,8 @@ void Speed(const LineContext& c) {
 void Ansi(const LineContext& c) {
   SaveText(c);
   if (IsTrue(c.text)) {
-    c.cs.ansi = -1;
-    c.cs.colour = -1;
+    c.cs.ansi = true;
+    c.cs.colour = true;
   }
 }
 
@@ -59,7 +59,7 @@ constexpr LineRule kRead[] = {
     Saved(20),
     Custom(21,
            [](const LineContext& c) {
-             if (IsTrue(c.text)) c.cs.errorCorrecting = 1;
+             if (IsTrue(c.text)) c.cs.errorCorrecting = true;
            }),
     Saved(22),
     Saved(23),
@@ -99,10 +99,9 @@ constexpr OutRule kWrite[] = {
     PutSaved(18),
     PutSaved(19),
     PutSaved(20),
-    PutCustom(21,
-              [](const OutContext& c) {
-                return std::string(c.cs.errorCorrecting == 1 ? "TRUE" : "FALSE");
-              }),
+    PutCustom(
+        21,
+        [](const OutContext& c) { return std::string(c.cs.errorCorrecting ? "TRUE" : "FALSE"); }),
     PutSaved(22),
     PutSaved(23),
     PutNumber(24, &CallState::nodeNumber),
@@ -122,7 +121,7 @@ constexpr OutRule kWrite[] = {
 void ReadSfdoorsDat(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                     DropFileSaved& saved) {
   cs.dropFileKind = DropKind::SfdoorsDat;
-  cs.localScreen = -1;
+  cs.localScreen = true;
   cs.lastCallDate = Left(moment.dateText, 6) + Right(moment.dateText, 2);
   LogonFromClock(moment, cs);
   cs.timesOn = 1;

@@ -20,7 +20,7 @@ constexpr LineRule kRead[] = {
     Saved(3),
     Number(4, &CallState::securityLevel),
     Custom(5, [](const LineContext& c) { c.saved.lines[5] = platform::Trim(c.text); }),
-    Custom(6, [](const LineContext& c) { c.cs.ansi = YesFlag(platform::Trim(c.text)); }),
+    Custom(6, [](const LineContext& c) { c.cs.ansi = IsYes(platform::Trim(c.text)); }),
     Number(7, &CallState::minutesAllowed),
     Saved(8),
     Saved(9),
@@ -32,8 +32,7 @@ constexpr LineRule kRead[] = {
         14,
         [](const LineContext& c) { c.cs.lockedSpeed = c.text == "0" ? c.cs.connectText : c.text; }),
     Saved(15),
-    Custom(16,
-           [](const LineContext& c) { c.cs.errorCorrecting = YesFlag(platform::Trim(c.text)); }),
+    Custom(16, [](const LineContext& c) { c.cs.errorCorrecting = IsYes(platform::Trim(c.text)); }),
     Saved(17),
     Custom(18, [](const LineContext& c) { c.cs.sysopName = platform::Trim(c.text); }),
 };
@@ -48,7 +47,7 @@ constexpr OutRule kWrite[] = {
     PutSaved(3),
     PutNumber(4, &CallState::securityLevel),
     PutSaved(5),
-    PutCustom(6, [](const OutContext& c) { return std::string(c.cs.ansi == -1 ? "Y" : "N"); }),
+    PutSwitch(6, &CallState::ansi),
     PutNumber(7, &CallState::minutesLeft),
     PutSaved(8),
     PutSaved(9),
@@ -58,9 +57,7 @@ constexpr OutRule kWrite[] = {
     PutCustom(13, [](const OutContext& c) { return ZeroWhenLocal(c.cs.connectText); }),
     PutCustom(14, [](const OutContext& c) { return ZeroWhenLocal(c.cs.lockedSpeed); }),
     PutSaved(15),
-    PutCustom(
-        16,
-        [](const OutContext& c) { return std::string(c.cs.errorCorrecting == -1 ? "Y" : "N"); }),
+    PutSwitch(16, &CallState::errorCorrecting),
     PutSaved(17),
     PutText(18, &CallState::sysopName),
 };
@@ -71,7 +68,7 @@ void ReadTribbsSys(const std::vector<std::string>& lines, const Moment& moment, 
                    DropFileSaved& saved) {
   cs.dropFileKind = DropKind::TribbsSys;
   ApplyLines(kRead, DropLines(lines, kMaxLines, false), moment, cs, saved);
-  cs.localScreen = -1;
+  cs.localScreen = true;
   LogonFromClock(moment, cs);
   cs.timesOn = 1;
   cs.lastCallDate = "01-01-80";

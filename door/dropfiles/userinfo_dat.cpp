@@ -13,7 +13,7 @@ constexpr LineRule kRead[] = {
     Text(1, &CallState::userName),
     Text(2, &CallState::connectText),
     Custom(4, [](const LineContext& c) { c.saved.lines[39] = c.text; }),
-    Custom(5, [](const LineContext& c) { c.cs.errorCorrecting = c.text == "Y" ? 1 : 0; }),
+    Switch(5, &CallState::errorCorrecting),
     Custom(6,
            [](const LineContext& c) {
              c.cs.logonTimeText = platform::Trim(Left(c.text, 5));

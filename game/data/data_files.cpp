@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/files.h"
@@ -54,13 +55,16 @@ class FieldReader {
     return text;
   }
 
-  double Number(RecordReader& r, int line, std::string_view field) const {
-    const std::string_view text = Text(r, line, field);
-    if (auto whole = PlainWholeNumber(text)) return *whole;  // most fields: read at once
-    return platform::NumericValue(CheckedNumber(text, line, field));
-  }
+  // A count past what a count holds (1e39, 1e999) is an overflow at its field.
   Count CountField(RecordReader& r, int line, std::string_view field) const {
-    return static_cast<Count>(Number(r, line, field));
+    const std::string_view text = Text(r, line, field);
+    if (auto whole = PlainWholeNumber(text)) return static_cast<Count>(*whole);  // read at once
+    const std::string_view checked = CheckedNumber(text, line, field);
+    const double value = platform::NumericValueOrInfinity(checked);
+    if (!(std::fabs(value) <= std::numeric_limits<Count>::max())) {
+      throw PastRange(checked, line, field, "a number");
+    }
+    return static_cast<Count>(value);
   }
   // A sum past what money holds is an overflow, reported at its field.
   Money MoneyField(RecordReader& r, int line, std::string_view field) const {
@@ -74,7 +78,7 @@ class FieldReader {
   // A number that is written back as money: it must fit money's range.
   double MoneyNumber(RecordReader& r, int line, std::string_view field) const {
     const std::string_view text = CheckedNumber(Text(r, line, field), line, field);
-    const double value = platform::NumericValue(text);
+    const double value = platform::NumericValueOrInfinity(text);
     AsMoney(text, line, field, [&] { return Money::FromDouble(value); });
     return value;
   }
@@ -85,10 +89,16 @@ class FieldReader {
       return convert();
     } catch (const platform::Failure& e) {
       if (e.code() != platform::kOverflow) throw;
-      throw DataFileError(platform::kOverflow, fileName(), line, std::string(field),
-                          "\"" + std::string(text) + "\" is past the range of money");
+      throw PastRange(text, line, field, "money");
     }
   }
+
+  DataFileError PastRange(std::string_view text, int line, std::string_view field,
+                          std::string_view range) const {
+    return DataFileError(platform::kOverflow, fileName(), line, std::string(field),
+                         "\"" + std::string(text) + "\" is past the range of " + std::string(range));
+  }
+
 
   // The end of a record: a field past the last one the layout has (two
   // records typed on one line, a stray comma and text) would be lost when the

@@ -159,7 +159,7 @@ Money Money::FromDouble(double value) {
 Money Money::FromNumberText(std::string_view text) {
   int64_t raw = 0;
   if (ParsePlainDecimal(text, raw)) return Money(raw);
-  return FromDouble(platform::NumericValue(text));
+  return FromDouble(platform::NumericValueOrInfinity(text));
 }
 
 Money Money::operator+(Money o) const {

@@ -27,6 +27,7 @@ class Money {
   static Money FromDouble(double value);
   // The number a text denotes (as platform::NumericValue reads it), exact for
   // plain decimals, rounded to four decimals; 0 when it starts with no number.
+  // A number past money's range, or past a double's (1e999), is an overflow.
   static Money FromNumberText(std::string_view text);
 
   int64_t raw() const { return raw_; }

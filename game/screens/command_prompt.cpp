@@ -1,6 +1,7 @@
 // The one-key command prompt on row 22, shared by the report, the portfolio
 // and the trade screen.
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "door/input.h"
@@ -10,7 +11,7 @@
 namespace bourse::game {
 namespace {
 
-constexpr std::array<std::pair<char, ScreenId>, 9> kCommands = {{
+constexpr std::array<std::pair<char, ScreenId>, 10> kCommands = {{
     {'N', ScreenId::MarketDay},
     {'S', ScreenId::TradeScreen},
     {'B', ScreenId::TradeScreen},
@@ -20,6 +21,7 @@ constexpr std::array<std::pair<char, ScreenId>, 9> kCommands = {{
     {'P', ScreenId::Portfolio},
     {'V', ScreenId::HighScores},
     {'C', ScreenId::News},
+    {'G', ScreenId::Charts},
 }};
 
 // On the trade screen S and B start a sale or a purchase at once.
@@ -29,33 +31,36 @@ constexpr std::array<std::pair<char, ScreenId>, 2> kTradeCommands = {{
 }};
 
 template <size_t N>
-bool Lookup(const std::array<std::pair<char, ScreenId>, N>& table, char key, ScreenId* out) {
+std::optional<ScreenId> Lookup(const std::array<std::pair<char, ScreenId>, N>& table, char key) {
   for (const auto& [k, screen] : table) {
-    if (k == key) {
-      *out = screen;
-      return true;
-    }
+    if (k == key) return screen;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
 
+std::optional<ScreenId> CommandOf(std::string_view key, PromptKind kind) {
+  const std::string capital = platform::Capitals(key);
+  if (capital.size() != 1) return std::nullopt;
+  if (kind == PromptKind::Trade) {
+    if (std::optional<ScreenId> next = Lookup(kTradeCommands, capital[0])) return next;
+  }
+  return Lookup(kCommands, capital[0]);
+}
+
 ScreenId CommandPrompt(Play& play, PromptKind kind) {
   for (;;) {
-    door::InputLine(play.v, {.maxLen = 1,
-                             .timeout = 240,
-                             .fg = 0,
-                             .bg = 0,
-                             .autoReturn = true,
-                             .row = 22,
-                             .col = 1,
-                             .echo = false});
-    const std::string key = platform::Capitals(play.v.inputText);
-    if (key.size() != 1) continue;
-    ScreenId next;
-    if (kind == PromptKind::Trade && Lookup(kTradeCommands, key[0], &next)) return next;
-    if (Lookup(kCommands, key[0], &next)) return next;
+    const door::Answer answer = door::InputLine(play.v, {.maxLen = 1,
+                                                         .timeout = 240,
+                                                         .fg = 0,
+                                                         .bg = 0,
+                                                         .autoReturn = true,
+                                                         .row = 22,
+                                                         .col = 1,
+                                                         .echo = false});
+    if (!answer.typed()) continue;
+    if (std::optional<ScreenId> next = CommandOf(answer.text, kind)) return *next;
   }
 }
 

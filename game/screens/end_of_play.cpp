@@ -2,7 +2,6 @@
 // high score, the weekly list and its bulletins, the list shown, the return.
 #include <string>
 
-#include "door/call_end.h"
 #include "door/clock_routines.h"
 #include "door/display.h"
 #include "door/screen_files.h"
@@ -10,6 +9,7 @@
 #include "game/play.h"
 #include "game/score_saving.h"
 #include "game/scoring.h"
+#include "game/top_ten.h"
 
 namespace bourse::game {
 namespace {
@@ -63,10 +63,10 @@ ScreenId EndPlayScreen(Play& play) {
     bulletinName = SaveTheScore(play);
   }
   play.v.CheckCarrier();
-  door::ShowTopTen(play.v, "Y", bulletinName);
+  door::ShowTopTen(play.v, "Y", [&] { return ListedBulletin(play.v.cs().baseName, bulletinName); });
   door::ClrScr(play.v, 0);
   play.v.model().MoveCursor(20, 1);
-  door::EndCall(play.v, "Y");
+  return ScreenId::Done;
 }
 
 }  // namespace bourse::game

@@ -11,6 +11,7 @@ ScreenId MarketDayScreen(Play& play) {
   if (MarketDay(play.stocks, play.state, *play.random) == DayOutcome::Bankrupt) {
     return ScreenId::Bankrupt;
   }
+  play.history.Record(play.stocks);
   return ScreenId::News;
 }
 

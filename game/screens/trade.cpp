@@ -13,6 +13,8 @@ namespace bourse::game {
 namespace {
 
 constexpr int kPromptRow = 19;
+// The trade stock of a question that timed out: none.
+constexpr int kNoStock = -1;
 
 constexpr StockColumn kColumns[] = {
     {11, [](const Stock& s) { return s.name; }, [](const Stock&) { return 15; }},
@@ -27,17 +29,16 @@ Stock* TradeStock(Play& play) {
 }
 
 // Asks a trade question and returns the answer.
-std::string Ask(Play& play, std::string_view prompt, int maxLen, int fg, int row, int col) {
-  door::InputLine(play.v, {.maxLen = maxLen,
-                           .timeout = 240,
-                           .fg = fg,
-                           .bg = 0,
-                           .autoReturn = false,
-                           .prompt = prompt,
-                           .row = row,
-                           .col = col,
-                           .echo = true});
-  return play.v.inputText;
+door::Answer Ask(Play& play, std::string_view prompt, int maxLen, int fg, int row, int col) {
+  return door::InputLine(play.v, {.maxLen = maxLen,
+                                  .timeout = 240,
+                                  .fg = fg,
+                                  .bg = 0,
+                                  .autoReturn = false,
+                                  .prompt = prompt,
+                                  .row = row,
+                                  .col = col,
+                                  .echo = true});
 }
 
 }  // namespace
@@ -57,24 +58,28 @@ ScreenId TradePrompt(Play& play) {
 }
 
 ScreenId SaleScreen(Play& play) {
-  play.tradeStock = StockNumber(Ask(play, "Sell Stock in [1-10]- ", 3, 13, kPromptRow, 2));
+  const door::Answer which = Ask(play, "Sell Stock in [1-10]- ", 3, 13, kPromptRow, 2);
+  // A question left unanswered until its time-out names no stock and trades nothing.
+  play.tradeStock = which.typed() ? StockNumber(which.text) : kNoStock;
+  if (!which.typed()) return ScreenId::TradeRefresh;
   if (play.tradeStock == 0) return ScreenId::StockReport;
   Stock* stock = TradeStock(play);
   if (stock == nullptr || !CanSell(*stock)) return ScreenId::TradeRefresh;
-  const Count quantity = Quantity(Ask(play, "Sell How Many- ", 20, 13, kPromptRow + 1, 2));
-  Sell(*stock, play.state.cash, quantity);
+  const door::Answer howMany = Ask(play, "Sell How Many- ", 20, 13, kPromptRow + 1, 2);
+  if (howMany.typed()) Sell(*stock, play.state.cash, Quantity(howMany.text));
   return ScreenId::TradeRefresh;
 }
 
 ScreenId PurchaseScreen(Play& play) {
-  play.tradeStock = StockNumber(Ask(play, "Buy Stock in [1-10]- ", 3, 12, kPromptRow, 2));
+  const door::Answer which = Ask(play, "Buy Stock in [1-10]- ", 3, 12, kPromptRow, 2);
+  play.tradeStock = which.typed() ? StockNumber(which.text) : kNoStock;
   Stock* stock = TradeStock(play);
   if (stock == nullptr || !CanBuy(*stock)) return ScreenId::TradeRefresh;
   const Count affordable = Affordable(play.state.cash, stock->price, stock->available);
   Show(play, "You can afford " + CountText(affordable) + " shares.", 11, 20, 2);
   Show(play, "Purchase how many? ", 15, 21, 2);
-  const Count quantity = Quantity(Ask(play, "", 20, 12, 0, 0));
-  Buy(*stock, play.state.cash, quantity);
+  const door::Answer howMany = Ask(play, "", 20, 12, 0, 0);
+  if (howMany.typed()) Buy(*stock, play.state.cash, Quantity(howMany.text));
   return ScreenId::TradeRefresh;
 }
 

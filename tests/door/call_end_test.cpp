@@ -42,7 +42,7 @@ bool ScreenHas(TestVisit& t, const std::string& text) {
 
 TEST_F(CallEndTest, ALocalVisitOnlySaysItReturns) {
   TestVisit t;
-  EXPECT_THROW(EndCall(t.v(), "Y"), VisitEnded);
+  EndCall(t.v(), "Y");
   EXPECT_TRUE(ScreenHas(t, "Returning you to DOS"));
   EXPECT_FALSE(ScreenHas(t, "Thank you"));
 }
@@ -53,17 +53,17 @@ TEST_F(CallEndTest, FarewellIsCentredWithAnsiAndPaddedWithout) {
   cs.productName = "Bourselot!";
   cs.bbsName = " Test BBS ";
   cs.dropFileKind = DropKind::ChainTxt;
-  EXPECT_THROW(EndCall(t.v(), "y"), VisitEnded);
+  EndCall(t.v(), "y");
   EXPECT_TRUE(ScreenHas(t, "Thank you for using Bourselot!"));
   EXPECT_NE(t.link().Sent().find("Please wait while "), std::string::npos);
   EXPECT_FALSE(t.link().IsOpen());
 
   TestVisit plain({.remote = true, .args = {"bourse.cfg"}});
-  plain.v().cs().ansi = 0;
+  plain.v().cs().ansi = false;
   plain.v().cs().productName = "Bourselot!";
   plain.v().cs().bbsName = "Test BBS";
   plain.v().cs().dropFileKind = DropKind::GtuserBbs;
-  EXPECT_THROW(EndCall(plain.v(), "Y"), VisitEnded);
+  EndCall(plain.v(), "Y");
   // (80 - 30) / 2 = 25 blanks before the thanks; (80 - 35) / 2 = 22.5 -> 22 before the wait line.
   EXPECT_NE(
       plain.link().Sent().find("\r\n" + std::string(25, ' ') + "Thank you for using Bourselot!"),
@@ -74,7 +74,7 @@ TEST_F(CallEndTest, FarewellIsCentredWithAnsiAndPaddedWithout) {
 
 TEST_F(CallEndTest, NoDropFileReadShowsTheWriteError) {
   TestVisit t({.remote = true, .args = {"bourse.cfg"}});
-  EXPECT_THROW(EndCall(t.v(), "N"), VisitEnded);
+  EndCall(t.v(), "N");
   EXPECT_TRUE(ScreenHas(t, "Error writing System File!!"));
   EXPECT_EQ(t.link().Sent().find("Thank you"), std::string::npos);
 }
@@ -82,10 +82,11 @@ TEST_F(CallEndTest, NoDropFileReadShowsTheWriteError) {
 TEST_F(CallEndTest, TheErrorTrapLogsItsLineAndEnds) {
   EXPECT_EQ(ErrorTrapLogLine(53, 0, "12-20-2026", "14:05:09"),
             "Lintel: ERROR #  53  in Line 0  ON 12-20-2026 AT 14:05:09");
-  EXPECT_EQ(ErrorMessage(99), "Undefined error");
+  EXPECT_EQ(platform::ErrorMessage(99), "Undefined error");
+  EXPECT_EQ(platform::ErrorMessage(platform::kDiskFull), "Disk Full");
   EXPECT_EQ(MakeAttribute(31, 4), 207);
   TestVisit t;
-  EXPECT_THROW(ErrorTrap(t.v(), 99, 0), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { ErrorTrap(t.v(), 99, 0); }), VisitEnd::Trapped);
   EXPECT_TRUE(ScreenHas(t, "Undefined error"));
   int bigLetterCells = 0;
   for (int r = 1; r <= 25; ++r) {
@@ -98,7 +99,7 @@ TEST_F(CallEndTest, TheErrorTrapLogsItsLineAndEnds) {
     }
   }
   EXPECT_GT(bigLetterCells, 60);
-  EXPECT_THROW(ErrorTrap(t.v(), 53, 30), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { ErrorTrap(t.v(), 53, 30); }), VisitEnd::Trapped);
   EXPECT_EQ(platform::ReadLines(kErrorLog).size(), 2u);
   EXPECT_EQ(platform::ReadLines(kErrorLog)[1].substr(0, 32), "Lintel: ERROR #  53  in Line 30 ");
 }

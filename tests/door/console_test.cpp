@@ -13,6 +13,8 @@
 
 #include "door/display.h"
 #include "door/input.h"
+#include "door/status_lines.h"
+#include "platform/child_process.h"
 #include "platform/keys.h"
 #include "platform/screen_model.h"
 #include "tests/support/pty_pair.h"
@@ -132,8 +134,8 @@ TEST_F(Console, StatusLineVariants) {
 TEST_F(Console, RemoteConnectionAndErrorCorrection) {
   TestVisit r({.remote = true});
   FillCaller(r.v().cs());
-  r.v().cs().errorCorrecting = -1;
-  r.v().cs().ansi = 0;
+  r.v().cs().errorCorrecting = true;
+  r.v().cs().ansi = false;
   StatusLines(r.v());
   EXPECT_EQ(r.v().model().RowBytes(24).substr(0, 20), "3 (38400E) JOHN DOE ");
   EXPECT_EQ(r.v().model().RowBytes(25)[0], 'A');
@@ -159,11 +161,11 @@ TEST_F(Console, SysopNextFlagColumnOnlyForPcboardKinds) {
 }
 
 TEST_F(Console, NothingDrawnWhenScreenOffOrLinesOff) {
-  for (int16_t screen : {0, -1}) {
+  for (bool screen : {false, true}) {
     TestVisit v;
     FillCaller(v.v().cs());
     v.v().cs().localScreen = screen;
-    v.v().cs().statusLinesOff = screen == -1 ? 1 : 0;
+    v.v().cs().statusLinesOff = screen;
     v.v().cs().minutesAllowed = 50;
     StatusLines(v.v());
     EXPECT_EQ(v.Row(24), "");
@@ -175,15 +177,15 @@ TEST_F(Console, NothingDrawnWhenScreenOffOrLinesOff) {
 TEST_F(Console, KeyLegendForBothKindsAndBackToStatusLines) {
   const std::string keys =
       "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ";
-  cs().pageOn = -1;
+  cs().pageOn = true;
   ShowKeyLegend(t.v());
-  EXPECT_EQ(cs().legendShown, 1);
+  EXPECT_TRUE(cs().legendShown);
   EXPECT_EQ(Bytes(24),
             "3  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
             "\x1b = Subtract Level  ");
   EXPECT_EQ(Bytes(25), keys);
   ShowKeyLegend(t.v());
-  EXPECT_EQ(cs().legendShown, 0);
+  EXPECT_FALSE(cs().legendShown);
   EXPECT_EQ(Bytes(25).substr(59, 9), "HOME=Help");
 
   cs().dropFileKind = DropKind::PcboardSys;
@@ -229,7 +231,7 @@ TEST_F(Console, HotKeysChangeTheCallState) {
 TEST_F(Console, DownArrowCanUseUpTheTimeAndEndTheVisit) {
   cs().minutesAllowed = 6;
   t.KeyAt(1, Ext(scan::kDown));
-  EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 5}); }), VisitEnd::TimeUp);
   EXPECT_EQ(cs().minutesLeft, 1);
   bool expired = false;
   for (int r = 1; r <= 23; ++r)
@@ -240,7 +242,7 @@ TEST_F(Console, DownArrowCanUseUpTheTimeAndEndTheVisit) {
 TEST_F(Console, SwitchesToggleAndShowTheLegendWithTheirMarks) {
   struct Case {
     uint8_t key;
-    int16_t CallState::*flag;
+    MinusOneFlag CallState::*flag;
     int col;
   } cases[] = {{scan::kF3, &CallState::printerOn, 12},
                {scan::kF4, &CallState::pageOn, 24},
@@ -250,12 +252,12 @@ TEST_F(Console, SwitchesToggleAndShowTheLegendWithTheirMarks) {
     FillCaller(v.v().cs());
     StatusLines(v.v());
     DispatchHotKey(v.v(), Code(c.key));
-    EXPECT_EQ(v.v().cs().*c.flag, -1);
-    EXPECT_EQ(v.v().cs().legendShown, 1);
+    EXPECT_TRUE(v.v().cs().*c.flag);
+    EXPECT_TRUE(v.v().cs().legendShown);
     EXPECT_EQ(v.v().model().At(25, c.col).ch, 'Y');
     // Again with the legend showing: the legend stays, with the new mark.
     DispatchHotKey(v.v(), Code(c.key));
-    EXPECT_EQ(v.v().cs().*c.flag, 0);
+    EXPECT_FALSE(v.v().cs().*c.flag);
     EXPECT_EQ(v.v().model().At(25, c.col).ch, 'N');
     DispatchHotKey(v.v(), Code(scan::kHome));
     EXPECT_EQ(v.v().model().RowBytes(25).substr(59, 9), "HOME=Help");
@@ -283,10 +285,9 @@ TEST(ConsoleKeys, TheCallerCannotSendHotKeys) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
   t.TypeAt(1, std::string("\0H\0P\0D", 6) + "\r");
-  InputLine(t.v(), {.maxLen = 10});
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 10}).text, "HPD");
   EXPECT_EQ(t.v().cs().timeAdjust, 0);
-  EXPECT_EQ(t.v().cs().inChat, 0);
-  EXPECT_EQ(t.v().inputText, "HPD");
+  EXPECT_FALSE(t.v().cs().inChat);
 }
 
 TEST(ConsoleKeys, DumpEndsTheVisitWithTheFarewell) {
@@ -295,7 +296,7 @@ TEST(ConsoleKeys, DumpEndsTheVisitWithTheFarewell) {
   t.v().cs().dropFileKind = DropKind::DoorSys;
   t.v().cs().bbsName = "Test BBS";
   t.KeyAt(1, Ext(scan::kF8));
-  EXPECT_THROW(InputLine(t.v(), {.maxLen = 10}), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 10}); }), VisitEnd::SysopHangUp);
   EXPECT_NE(t.link().Sent().find("Thank you for using"), std::string::npos);
   EXPECT_NE(t.link().Sent().find("Test BBS"), std::string::npos);
 }
@@ -304,14 +305,14 @@ TEST_F(Console, F9BlanksTheSysopScreenAndBringsItBack) {
   Display(t.v(), "before", {.row = 5, .col = 1});
   StatusLines(t.v());
   DispatchHotKey(t.v(), Code(scan::kF9));
-  EXPECT_EQ(cs().localScreen, 0);
+  EXPECT_FALSE(cs().localScreen);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(t.Row(r), "") << r;
   EXPECT_FALSE(t.v().model().CursorVisible());
   Display(t.v(), "while off", {.row = 6, .col = 1});
   EXPECT_EQ(t.Row(6), "");
 
   DispatchHotKey(t.v(), Code(scan::kF9));
-  EXPECT_EQ(cs().localScreen, -1);
+  EXPECT_TRUE(cs().localScreen);
   EXPECT_EQ(t.Row(5), "") << "earlier output is not redrawn";
   EXPECT_EQ(Bytes(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(t.v().model().WindowBottom(), 23);
@@ -344,11 +345,10 @@ TEST(ConsoleChat, BothSidesTypeAndTheChatGivesItsMinutesBack) {
   t.KeyAt(421, "\x1b");  // 14:12:10: seven minutes of chat
   t.TypeAt(430, "\r");   // the press-Enter after the chat
   t.TypeAt(440, "c\r");
-  InputLine(t.v(), {.maxLen = 10, .fg = 13, .row = 19, .col = 16});
-
-  EXPECT_EQ(t.v().inputText, "abc") << "the interrupted input goes on with its text";
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 10, .fg = 13, .row = 19, .col = 16}).text, "abc")
+      << "the interrupted input goes on with its text";
   EXPECT_EQ(cs.timeAdjust, -7);
-  EXPECT_EQ(cs.inChat, 0);
+  EXPECT_FALSE(cs.inChat);
   StatusLines(t.v());
   EXPECT_EQ(cs.minutesLeft, 100) << "seven minutes used, seven given back";
 
@@ -379,16 +379,16 @@ TEST(ConsoleChat, BothSidesTypeAndTheChatGivesItsMinutesBack) {
 TEST(ConsoleChat, SecondF10IsIgnoredAndScreenOffComesBackOff) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
-  t.v().cs().localScreen = 0;
+  t.v().cs().localScreen = false;
   t.KeyAt(1, Ext(scan::kF10));
   t.KeyAt(2, Ext(scan::kF10));
   t.KeyAt(3, "\x1b");
   t.TypeAt(10, "\r");
   t.TypeAt(20, "\r");
-  InputLine(t.v(), {.maxLen = 10});
+  (void)InputLine(t.v(), {.maxLen = 10});
   const std::string& sent = t.link().Sent();
   EXPECT_EQ(sent.find("CHAT active"), sent.rfind("CHAT active"));
-  EXPECT_EQ(t.v().cs().localScreen, 0);
+  EXPECT_FALSE(t.v().cs().localScreen);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(t.Row(r), "") << r;
 }
 
@@ -401,7 +401,7 @@ TEST(ConsoleChat, AChatPastMidnightStillGivesItsMinutesBack) {
   t.KeyAt(301, "\x1b");  // 00:03:01
   t.TypeAt(310, "\r");
   t.TypeAt(320, "\r");
-  InputLine(t.v(), {.maxLen = 10});
+  (void)InputLine(t.v(), {.maxLen = 10});
   EXPECT_EQ(t.v().cs().timeAdjust, -5);
 }
 
@@ -409,7 +409,6 @@ TEST(ConsoleShell, TellsTheCallerRunsTheShellAndRepaints) {
   TestVisit t({.remote = true});
   FillCaller(t.v().cs());
   Display(t.v(), "Portfolio", {.fg = 11, .row = 4, .col = 3});
-  t.v().inputText = "12";
   t.v().cs().lastKeySecond = 1;
   t.TypeAt(200, "\r");
   bool ran = false;
@@ -421,7 +420,6 @@ TEST(ConsoleShell, TellsTheCallerRunsTheShellAndRepaints) {
   });
   EXPECT_TRUE(ran);
   EXPECT_EQ(t.v().cs().lastKeySecond, 14 * 3600 + 5 * 60 + 9 + 120);
-  EXPECT_EQ(t.v().inputText, "12");
   const std::string& sent = t.link().Sent();
   const size_t away = sent.find("Sysop has exited to DOS ...");
   const size_t back = sent.find("I'm back. Thanks for waiting!");
@@ -476,14 +474,14 @@ class ShellVariable {
   std::optional<std::string> old_;
 };
 
-TEST(ConsoleShell, RunAndWaitRunsOnTheTerminalAndGivesTheExitStatus) {
-  EXPECT_EQ(RunAndWait("true", -1), 0);
-  EXPECT_EQ(RunAndWait("false", -1), 1);
-  EXPECT_EQ(RunAndWait("/nonexistent/shell", -1), 127);
+TEST(ConsoleShell, RunOnTerminalRunsOnTheTerminalAndGivesTheExitStatus) {
+  EXPECT_EQ(platform::RunOnTerminal("true", -1), 0);
+  EXPECT_EQ(platform::RunOnTerminal("false", -1), 1);
+  EXPECT_EQ(platform::RunOnTerminal("/nonexistent/shell", -1), 127);
 
   testing::PtyPair pty = testing::OpenPtyPair();
   Script script("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo on-the-terminal\nexit 3\n");
-  EXPECT_EQ(RunAndWait(script.path(), pty.slave.get()), 3);
+  EXPECT_EQ(platform::RunOnTerminal(script.path(), pty.slave.get()), 3);
   EXPECT_NE(pty.Received().find("on-the-terminal"), std::string::npos);
 }
 
@@ -503,15 +501,21 @@ TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
       .keyboard = std::make_unique<platform::NoKeyboard>(),
       .waiter = nullptr,
       .screen = std::make_unique<platform::LocalScreen>(),
-      .terminal = platform::RawTerminal::Open(pty.slave.get()),
       .args = {"LOCAL"},
   };
-  ASSERT_TRUE(parts.terminal.has_value());
+  const int terminalFd = pty.slave.get();
+  parts.openSysopTerminal = [terminalFd]() -> std::optional<SysopTerminalParts> {
+    std::optional<platform::RawTerminal> raw = platform::RawTerminal::Open(terminalFd);
+    if (!raw) return std::nullopt;
+    return SysopTerminalParts{std::move(*raw), std::make_unique<platform::NoKeyboard>(), nullptr};
+  };
   Visit v(std::move(parts));
+  v.OpenSysopTerminal();
+  ASSERT_TRUE(v.HasSysopTerminal());
   FillCaller(v.cs());
-  v.cs().localScreen = v.cs().ansi = v.cs().colour = -1;
+  v.cs().localScreen = v.cs().ansi = v.cs().colour = true;
   v.cs().connectText = "38400";
-  v.cs().doorActive = 1;
+  v.cs().doorActive = true;
   v.cs().keyboardTimeout = 240;
 
   pty.Received();  // the raw mode's own opening

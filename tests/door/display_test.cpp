@@ -25,17 +25,35 @@ TEST(Display, SendsTheColouredMarkupStreamToARemoteCaller) {
 
 TEST(Display, PlainTextWithoutAnsiAndNoColourWithoutColour) {
   TestVisit t({.remote = true});
-  t.v().cs().ansi = 0;
+  t.v().cs().ansi = false;
   Display(t.v(), "Pays `dividends` now", {.fg = 7, .row = 3, .col = 4});
   EXPECT_EQ(t.link().TakeSent(), "Pays dividends now");
   Display(t.v(), "", {.row = 2, .col = 2});
   EXPECT_EQ(t.link().TakeSent(), "");
-  t.v().cs().ansi = -1;
-  t.v().cs().colour = 0;
+  t.v().cs().ansi = true;
+  t.v().cs().colour = false;
   Display(t.v(), "a ~b~", {.fg = 12, .row = 1, .col = 1});
   EXPECT_EQ(t.link().TakeSent(), E + "[1;1fa b" + E + "[0m");
   ClrScr(t.v(), 0);
   EXPECT_EQ(t.link().TakeSent(), E + "[1;37;40m" + E + "[2J");
+}
+
+// The sysop's screen shows each text in the colour Display was given,
+// whatever the text before it left: blinking colours keep their shade.
+TEST(Display, TheSysopsScreenShowsTheColourAsGivenBlinkingOrNot) {
+  struct Case {
+    int fg;
+    bool blink;
+    uint8_t attr;
+  } cases[] = {
+      {7, true, 0x87}, {12, true, 0x8C}, {2, true, 0x82}, {7, false, 0x07}, {14, false, 0x0E}};
+  for (const Case& c : cases) {
+    TestVisit t({.remote = true});
+    Display(t.v(), "before", {.fg = 15, .bg = 0, .row = 9, .col = 1});
+    Display(t.v(), "Out of Game", {.fg = c.fg, .bg = 0, .blink = c.blink, .row = 9, .col = 36});
+    EXPECT_EQ(t.v().model().At(9, 36).attr, c.attr) << c.fg << (c.blink ? " blinking" : "");
+    EXPECT_EQ(t.v().model().At(9, 1).attr, 0x0F);
+  }
 }
 
 TEST(Display, ClampsAndCentres) {
@@ -76,10 +94,9 @@ TEST(Markup, ExpandsPairsPrefixesAndLeavesLoneMarkers) {
   }
 }
 
-TEST(Markup, MarkupOffShowsMarkersInTheBaseColourOnce) {
+TEST(Markup, MarkupOffShowsMarkersInTheBaseColour) {
   TestVisit t({.remote = true});
-  t.v().markupOff = true;
-  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
+  Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1, .markup = false});
   EXPECT_EQ(t.link().TakeSent(), E + "[1;1f" + E + "[1;37;40m@x@" + E + "[0m");
   Display(t.v(), "@x@", {.fg = 15, .row = 1, .col = 1});
   EXPECT_NE(t.link().TakeSent().find("[1;36;40mx"), std::string::npos);
@@ -135,16 +152,16 @@ TEST(ClearRegion, BlanksTheColumnsEndingAtTheRightColumn) {
 
 TEST(ProbeAnsi, AnAnswerWithABracketMeansAnsi) {
   TestVisit t({.remote = true});
-  t.v().cs().ansi = 0;
+  t.v().cs().ansi = false;
   t.TypeAt(0.5, "\x1b[12;40R");
   ProbeAnsi(t.v());
-  EXPECT_EQ(t.v().cs().ansi, -1);
+  EXPECT_TRUE(t.v().cs().ansi);
   EXPECT_EQ(t.link().Sent(), " \x1b[6n");
 
   TestVisit silent({.remote = true});
-  silent.v().cs().ansi = 0;
+  silent.v().cs().ansi = false;
   ProbeAnsi(silent.v());
-  EXPECT_EQ(silent.v().cs().ansi, 0);
+  EXPECT_FALSE(silent.v().cs().ansi);
 }
 
 }  // namespace

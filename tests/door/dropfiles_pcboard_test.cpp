@@ -123,11 +123,12 @@ TEST(PcboardSysReader, TakesTheRecordAndTheUserFile) {
   v.Read(DropKind::PcboardSys);
   const CallState& cs = v.cs;
   EXPECT_EQ(cs.dropFileKind, DropKind::PcboardSys);
-  EXPECT_EQ(std::tie(cs.localScreen, cs.printerOn, cs.pageOn, cs.alarmOn),
+  EXPECT_EQ(std::make_tuple(cs.localScreen.Number(), cs.printerOn.Number(), cs.pageOn.Number(),
+                            cs.alarmOn.Number()),
             std::make_tuple(int16_t{-1}, int16_t{0}, int16_t{-1}, int16_t{0}));
   EXPECT_EQ(cs.sysopNextFlag, "S");
-  EXPECT_EQ(cs.errorCorrecting, 1);
-  EXPECT_EQ(cs.colour, -1);
+  EXPECT_TRUE(cs.errorCorrecting);
+  EXPECT_TRUE(cs.colour);
   EXPECT_EQ(v.saved.graphicsText, "Y");
   EXPECT_EQ(v.saved.nodeChatStatus, "A");
   EXPECT_EQ(cs.lockedSpeed, "38400");
@@ -203,8 +204,8 @@ TEST(PcboardSysReader, PcbdatNamesPcboardDat) {
 TEST(PcboardSysWriteBack, ChangesOnlyTheNamedOffsets) {
   PcboardVisit v;
   v.Read(DropKind::PcboardSys);
-  v.cs.localScreen = 0;
-  v.cs.printerOn = -1;
+  v.cs.localScreen = false;
+  v.cs.printerOn = true;
   v.cs.sysopNextFlag = "";
   v.cs.minutesOn = 19;
   v.cs.minutesLeft = 33;
@@ -237,6 +238,22 @@ TEST(UsersSysReader, TakesTheNameAndCountsFromUsersSys) {
   EXPECT_EQ(cs.minutesOn, 0);
   EXPECT_EQ(v.saved.language, "");
   EXPECT_EQ(v.saved.users.messagesRead, 70000);
+}
+
+// The records' names go the way of every drop file's: control bytes become
+// question marks, USERS.SYS's NUL padding is trimmed first.
+TEST(PcboardNames, ControlBytesBecomeQuestionMarks) {
+  PcboardVisit v;
+  Text(v.disk.files["C:\\PCB\\PCBOARD.SYS"], 25, "J\x1b[2J\x07N     ");
+  Text(v.disk.files["C:\\PCB\\PCBOARD.SYS"], 84, "J\x1b[2J\x07N SM\x7f\x9bH          ");
+  v.Read(DropKind::PcboardSys);
+  EXPECT_EQ(v.cs.firstName, "J?[2J?N");
+  EXPECT_EQ(v.cs.userName, "J?[2J?N SM?\x9bH");
+
+  PcboardVisit users;
+  Text(users.disk.files["C:\\PCB\\USERS.SYS"], 40, std::string("JO\x1b]0;\x07HN\0\0", 10));
+  users.Read(DropKind::UsersSys);
+  EXPECT_EQ(users.cs.userName, "JO?]0;?HN");
 }
 
 TEST(UsersSysReader, MissingAndShortFiles) {

@@ -30,16 +30,35 @@ struct Seen {
   int32_t uploads, downloads;
   int16_t userRecord, nodeNumber, comPort;
   std::string connectText, lockedSpeed;
+  // The flags as the numbers they stand for.
   int16_t errorCorrecting, localOnly, ansi, colour, localScreen;
   bool operator==(const Seen&) const = default;
 };
 
 Seen SeenOf(const CallState& c) {
-  return {c.dropFileKind,   c.userName,    c.firstName,    c.lastName,        c.securityLevel,
-          c.minutesAllowed, c.timesOn,     c.lastCallDate, c.logonTimeText,   c.logonMinute,
-          c.minutesOn,      c.uploads,     c.downloads,    c.userRecord,      c.nodeNumber,
-          c.comPort,        c.connectText, c.lockedSpeed,  c.errorCorrecting, c.localOnly,
-          c.ansi,           c.colour,      c.localScreen};
+  return {c.dropFileKind,
+          c.userName,
+          c.firstName,
+          c.lastName,
+          c.securityLevel,
+          c.minutesAllowed,
+          c.timesOn,
+          c.lastCallDate,
+          c.logonTimeText,
+          c.logonMinute,
+          c.minutesOn,
+          c.uploads,
+          c.downloads,
+          c.userRecord,
+          c.nodeNumber,
+          c.comPort,
+          c.connectText,
+          c.lockedSpeed,
+          c.errorCorrecting.Number(),
+          c.localOnly.Number(),
+          c.ansi.Number(),
+          c.colour.Number(),
+          c.localScreen.Number()};
 }
 
 void PrintTo(const Seen& s, std::ostream* os) {
@@ -75,7 +94,7 @@ TEST(DropFileReaders, EachFixtureFillsTheCallState) {
        "C:\\BBS\\DOOR.SYS",
        {DropKind::DoorSys, "JOHN SMITH", "", "", 50, 60, 123, "12-20-94",
         "14:05",           845,          0,  10, 20, 42, 3,   2,
-        "19200",           "38400",      1,  0,  0,  -1, -1}},
+        "19200",           "38400",      -1, 0,  0,  -1, -1}},
       {"CALLINFO.BBS",
        ReadCallinfoBbs,
        "",
@@ -175,7 +194,7 @@ TEST(DropFileReaders, EachFixtureFillsTheCallState) {
         2,
         "19200",
         "",
-        1,
+        -1,
         0,
         -1,
         -1,
@@ -285,7 +304,7 @@ TEST(DoorSysReader, OnlyTheFormsWithTheColonAreRemotePorts) {
   for (const auto& c : cases) {
     CallState cs = Read(ReadDoorSys, With("DOOR.SYS", {{1, c.port}}));
     EXPECT_EQ(cs.comPort, c.comPort) << c.port;
-    EXPECT_EQ(cs.localOnly, c.localOnly) << c.port;
+    EXPECT_EQ(cs.localOnly.Number(), c.localOnly) << c.port;
     EXPECT_EQ(cs.connectText, c.connect) << c.port;
   }
 }
@@ -296,7 +315,7 @@ TEST(DoorSysReader, AShortFileTakesTheLogonTimeFromTheClock) {
   CallState cs = Read(ReadDoorSys, lines);
   EXPECT_EQ(cs.logonTimeText, "14:20");
   EXPECT_EQ(cs.logonMinute, 860);
-  EXPECT_EQ(cs.errorCorrecting, 0);
+  EXPECT_FALSE(cs.errorCorrecting);
 }
 
 TEST(DoorSysReader, ShortLinesAndAnEmptyFileReadAsEmpty) {
@@ -320,7 +339,7 @@ TEST(CallinfoBbsReader, SpeedCodes) {
   for (const auto& c : cases) {
     CallState cs = Read(ReadCallinfoBbs, With("CALLINFO.BBS", {{2, c.code}}));
     EXPECT_EQ(cs.connectText, c.connect) << c.code;
-    EXPECT_EQ(cs.localOnly, c.localOnly) << c.code;
+    EXPECT_EQ(cs.localOnly.Number(), c.localOnly) << c.code;
   }
 }
 
@@ -329,7 +348,7 @@ TEST(CallinfoBbsReader, LocalWordPortAndNodeLines) {
   EXPECT_EQ(local.connectText, "LOCAL");
   CallState colon = Read(ReadCallinfoBbs, With("CALLINFO.BBS", {{29, "COM3:"}}));
   EXPECT_EQ(colon.comPort, 3);
-  EXPECT_EQ(colon.localOnly, 0);
+  EXPECT_FALSE(colon.localOnly);
   CallState noPort = Read(ReadCallinfoBbs, With("CALLINFO.BBS", {{29, "COM0"}, {35, "-2"}}));
   EXPECT_EQ(noPort.comPort, 0);
   EXPECT_EQ(noPort.connectText, "LOCAL");
@@ -339,13 +358,13 @@ TEST(CallinfoBbsReader, LocalWordPortAndNodeLines) {
   CallState s = Read(ReadCallinfoBbs, shortFile);
   EXPECT_EQ(s.nodeNumber, 1);
   EXPECT_EQ(s.lockedSpeed, "");
-  EXPECT_EQ(s.errorCorrecting, 0);
+  EXPECT_FALSE(s.errorCorrecting);
 }
 
 TEST(ChainTxtReader, BaudTextWithKbIsLocal) {
   CallState cs = Read(ReadChainTxt, With("CHAIN.TXT", {{20, "KB"}, {15, "0"}, {16, "90"}}));
   EXPECT_EQ(cs.connectText, "LOCAL");
-  EXPECT_EQ(cs.localOnly, 1);
+  EXPECT_TRUE(cs.localOnly);
   EXPECT_EQ(cs.minutesAllowed, 1);
 }
 
@@ -358,14 +377,14 @@ TEST(DorinfoDefReader, NodeFromTheNameAndThePortAndBaudLines) {
 
   CallState noBlank = Read(ReadDorinfoDef, With("DORINFO1.DEF", {{5, "19200"}}));
   EXPECT_EQ(noBlank.connectText, "");
-  EXPECT_EQ(noBlank.localOnly, 0);
+  EXPECT_FALSE(noBlank.localOnly);
   CallState com0 = Read(ReadDorinfoDef, With("DORINFO1.DEF", {{4, "COM0"}, {5, "19200"}}));
   EXPECT_EQ(com0.connectText, "LOCAL");
   EXPECT_EQ(com0.comPort, 1);
   EXPECT_EQ(com0.lockedSpeed, "LOCAL");
   CallState other = Read(ReadDorinfoDef, With("DORINFO1.DEF", {{4, "COM9"}, {10, "0"}}));
   EXPECT_EQ(other.comPort, 1);
-  EXPECT_EQ(other.colour, 0);
+  EXPECT_FALSE(other.colour);
 }
 
 TEST(SfdoorsDatReader, LogonSecondsAndSpeed) {
@@ -379,8 +398,8 @@ TEST(SfdoorsDatReader, LogonSecondsAndSpeed) {
   }
   CallState local = Read(ReadSfdoorsDat, With("SFDOORS.DAT", {{5, "0"}, {10, "false"}}));
   EXPECT_EQ(local.connectText, "LOCAL");
-  EXPECT_EQ(local.ansi, 0);
-  EXPECT_EQ(Read(ReadSfdoorsDat, With("SFDOORS.DAT", {{10, "true"}})).ansi, -1);
+  EXPECT_FALSE(local.ansi);
+  EXPECT_TRUE(Read(ReadSfdoorsDat, With("SFDOORS.DAT", {{10, "true"}})).ansi);
 }
 
 TEST(UserinfoDatReader, ReplacesTheDoorSysValues) {
@@ -393,7 +412,7 @@ TEST(UserinfoDatReader, ReplacesTheDoorSysValues) {
   EXPECT_EQ(cs.logonTimeText, "14:35");
   EXPECT_EQ(cs.logonMinute, 875);
   EXPECT_EQ(cs.minutesAllowed, 45);
-  EXPECT_EQ(cs.errorCorrecting, 1);
+  EXPECT_TRUE(cs.errorCorrecting);
   EXPECT_EQ(saved.lines[39], "GR");
   EXPECT_EQ(saved.lines[36], "BOURSE");
   EXPECT_EQ(saved.lines[43], "12/18/94");
@@ -409,7 +428,7 @@ TEST(TribbsSysReader, LinesKeepTheirBlanks) {
   CallState local = Read(ReadTribbsSys, With("TRIBBS.SYS", {{13, "0"}, {14, "0"}, {6, "N"}}));
   EXPECT_EQ(local.connectText, "LOCAL");
   EXPECT_EQ(local.lockedSpeed, "LOCAL");
-  EXPECT_EQ(local.ansi, 0);
+  EXPECT_FALSE(local.ansi);
 }
 
 TEST(GtuserBbsReader, PrivilegeLetters) {
@@ -430,8 +449,8 @@ TEST(GtuserBbsReader, WordsSpeedAndName) {
   EXPECT_EQ(cs.userName, "JANE  ");
   EXPECT_EQ(cs.lastName, " ");
   EXPECT_EQ(cs.connectText, "LOCAL");
-  EXPECT_EQ(cs.localOnly, 1);
-  EXPECT_EQ(cs.colour, 0);
+  EXPECT_TRUE(cs.localOnly);
+  EXPECT_FALSE(cs.colour);
   EXPECT_EQ(cs.minutesAllowed, 19);
 }
 
@@ -450,12 +469,33 @@ TEST(GtuserBbsReader, TooFewBlanksIsAnIllegalFunctionCall) {
 TEST(Door32SysReader, LocalLineAndEmulation) {
   CallState local = Read(ReadDoor32Sys, With("DOOR32.SYS", {{1, "0"}, {10, "0"}}));
   EXPECT_EQ(local.connectText, "LOCAL");
-  EXPECT_EQ(local.localOnly, 1);
-  EXPECT_EQ(local.ansi, 0);
-  EXPECT_EQ(local.colour, 0);
+  EXPECT_TRUE(local.localOnly);
+  EXPECT_FALSE(local.ansi);
+  EXPECT_FALSE(local.colour);
   CallState telnet = Read(ReadDoor32Sys, FixtureLines("DOOR32.SYS"));
   EXPECT_EQ(telnet.linkType, 2);
   EXPECT_EQ(telnet.linkHandle, 5);
+}
+
+TEST(Door32SysReader, WwivWritesTheTimeLeftInSeconds) {
+  EXPECT_EQ(
+      Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "WWIV 5.9.0"}, {9, "3600"}})).minutesAllowed, 60);
+  EXPECT_EQ(Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "wwiv"}, {9, "59"}})).minutesAllowed, 0);
+  EXPECT_EQ(Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "Mystic 1.10"}, {9, "58"}})).minutesAllowed,
+            58);
+}
+
+TEST(DropFileLines, EndAtTheEndOfFileMark) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {{"1", "2", "\x1a"}, {"1", "2"}},      // MBSE: a ^Z after the last CR LF
+      {{"1", "2\x1a"}, {"1", "2"}},          // a ^Z right after the last line
+      {{"1", "2\x1a", "junk"}, {"1", "2"}},  // nothing after it counts
+      {{"1", "", "3"}, {"1", "", "3"}},      // no mark: every line
+  };
+  for (const Case& c : cases) EXPECT_EQ(BeforeEndOfFileMark(c.lines), c.kept);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ Visit ReadLines(Reader reader, const std::vector<std::string>& lines, const char
   v.cs.dropFilePath = path;
   reader(lines, kMoment, v.cs, v.saved);
   // What call start and the console leave behind.
-  v.cs.localOnly = v.cs.connectText == "LOCAL" ? 1 : 0;
+  v.cs.localOnly = v.cs.connectText == "LOCAL";
   v.cs.minutesLeft = 33;
   return v;
 }
@@ -54,8 +54,8 @@ std::vector<std::string> Changed(std::vector<std::string> lines,
 TEST(DoorSysWriteBack, ReturnsEveryLineWithTheDoorsChanges) {
   auto lines = FixtureLines("DOOR.SYS");
   Visit v = ReadLines(ReadDoorSys, lines);
-  v.cs.printerOn = -1;
-  v.cs.pageOn = 0;
+  v.cs.printerOn = true;
+  v.cs.pageOn = false;
   ExpectLines(WriteDoorSys(v.cs, v.saved),
               Changed(lines, {{7, "Y"}, {8, "N"}, {17, "12-20-94"}, {19, "33"}}));
 }
@@ -135,7 +135,7 @@ TEST(DorinfoDefWriteBack, ALocalVisitWritesCom0) {
   auto lines = Changed(FixtureLines("DORINFO1.DEF"), {{4, "COM0"}});
   Visit v = ReadLines(ReadDorinfoDef, lines, "C:\\BBS\\DORINFO1.DEF");
   EXPECT_EQ(Split(WriteDorinfoDef(v.cs, v.saved))[3], "COM0");
-  v.cs.localOnly = 0;
+  v.cs.localOnly = false;
   v.saved.portText = "COM3";
   EXPECT_EQ(Split(WriteDorinfoDef(v.cs, v.saved))[3], "COM3");
 }
@@ -155,7 +155,7 @@ TEST(SfdoorsDatWriteBack, Line16ComesBackAsRead) {
 TEST(TribbsSysWriteBack, BlanksOfSavedLinesStay) {
   auto lines = FixtureLines("TRIBBS.SYS");
   Visit v = ReadLines(ReadTribbsSys, lines);
-  v.cs.ansi = 0;
+  v.cs.ansi = false;
   ExpectLines(
       WriteTribbsSys(v.cs, v.saved),
       Changed(lines,

@@ -86,8 +86,7 @@ TEST(HostileInput, AMegabyteOfNoiseAtAPromptLeavesTheDoorAnswering) {
   const platform::ScreenModel::Cells before = t.v().model().cells();
 
   const InputSpec request{.maxLen = kMaxLen, .prompt = "Name? ", .row = kPromptRow, .col = 1};
-  InputLine(t.v(), request);
-  const std::string answer = t.v().inputText;
+  const std::string answer = InputLine(t.v(), request).text;
   EXPECT_LE(answer.size(), static_cast<size_t>(kMaxLen));
   EXPECT_FALSE(answer.empty());
   for (char c : answer) {
@@ -112,8 +111,7 @@ TEST(HostileInput, AMegabyteOfNoiseAtAPromptLeavesTheDoorAnswering) {
   EXPECT_EQ(sent.find('\xff'), std::string::npos);
   EXPECT_TRUE(OnlyTheDoorsSequences(sent));
 
-  InputLine(t.v(), request);  // the next prompt is answered as usual
-  EXPECT_EQ(t.v().inputText, "ok");
+  EXPECT_EQ(InputLine(t.v(), request).text, "ok");  // the next prompt is answered as usual
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "door/clock_routines.h"
-#include "door/console.h"
 #include "door/display.h"
+#include "door/status_lines.h"
 #include "tests/support/test_visit.h"
 
 namespace bourse::door {
@@ -15,21 +15,18 @@ using testing::TestVisit;
 TEST(InputLine, AutoReturnFinishesAtTheFirstKeyAndTheFullLineRings) {
   TestVisit t({.remote = true});
   t.TypeAt(1, "ab\r");
-  InputLine(t.v(), {.maxLen = 1, .autoReturn = true, .echo = false});
-  EXPECT_EQ(t.v().inputText, "a");
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 1, .autoReturn = true, .echo = false}).text, "a");
 
   TestVisit full({.remote = true});
   full.TypeAt(1, "ab\r");
-  InputLine(full.v(), {.maxLen = 1, .autoReturn = false, .echo = true});
-  EXPECT_EQ(full.v().inputText, "a");
+  EXPECT_EQ(InputLine(full.v(), {.maxLen = 1, .autoReturn = false, .echo = true}).text, "a");
   EXPECT_NE(full.link().Sent().find('\a'), std::string::npos);
 }
 
 TEST(InputLine, ZeroLengthWithoutAutoReturnTakesNothing) {
   TestVisit t({.remote = true});
   t.TypeAt(1, "xy\r");
-  InputLine(t.v(), {.maxLen = 0, .autoReturn = false});
-  EXPECT_EQ(t.v().inputText, "");
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 0, .autoReturn = false}).text, "");
 }
 
 TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
@@ -40,17 +37,16 @@ TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
   t.TypeAt(4,
            "\x7f\x01\xff"
            "d\r");
-  InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1});
-  EXPECT_EQ(t.v().inputText,
-            "Ab\x7f"
-            "d");
+  // DEL is Backspace as BS is; no other control byte, nor 255, enters the line.
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1}).text, "Ad");
 }
 
-TEST(InputLine, PromptTimeOutGivesMinusOneEvenWhileTyping) {
+TEST(InputLine, PromptTimeOutEndsTheAnswerEvenWhileTyping) {
   TestVisit t({.remote = true});
   for (int s = 10; s < 300; s += 10) t.TypeAt(s, "x");
-  InputLine(t.v(), {.maxLen = 100, .timeout = 240});
-  EXPECT_EQ(t.v().inputText, "-1");
+  const Answer answer = InputLine(t.v(), {.maxLen = 100, .timeout = 240});
+  EXPECT_EQ(answer.end, InputEnd::TimedOut);
+  EXPECT_EQ(answer.text, "");
   EXPECT_EQ(t.v().SecondsOfDay() - (14 * 3600 + 5 * 60 + 9), 241);
 }
 
@@ -66,8 +62,8 @@ TEST(InputLine, BackspaceOverAWrapRestoresThePreviousLine) {
   for (int i = 0; i < 5; ++i) t.KeyAt(at += 0.01, "\x08");  // "tail" and then the space back
   t.KeyAt(at += 0.01, "!");
   t.KeyAt(at += 0.01, "\r");
-  InputLine(t.v(), {.maxLen = 0, .autoReturn = true, .echo = true});
-  EXPECT_EQ(t.v().inputText, std::string(75, 'a') + "!");
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 0, .autoReturn = true, .echo = true}).text,
+            std::string(75, 'a') + "!");
   EXPECT_EQ(t.Row(3), std::string(75, 'a') + "!");
 }
 
@@ -79,7 +75,7 @@ TEST(CheckTime, KeyboardIdlenessEndsTheVisitWithItsMessage) {
   for (const auto& c : cases) {
     TestVisit t;
     t.v().cs().keyboardTimeout = c.timeout;
-    EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+    EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 5}); }), VisitEnd::KeyboardIdle);
     std::string want = std::string("Keyboard timeout after ") + c.figures + " minutes . . .";
     bool found = false;
     for (int r = 1; r <= 23; ++r) found = found || t.Row(r).find(want) != std::string::npos;
@@ -90,7 +86,7 @@ TEST(CheckTime, KeyboardIdlenessEndsTheVisitWithItsMessage) {
 TEST(CheckTime, TheVisitEndsWithUnderTwoMinutesLeft) {
   TestVisit t;
   t.v().cs().minutesAllowed = 1;
-  EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 5}); }), VisitEnd::TimeUp);
   bool found = false;
   for (int r = 1; r <= 23; ++r)
     found = found || t.Row(r).find("Sorry, but your time has expired!") != std::string::npos;
@@ -110,7 +106,7 @@ TEST(CheckTime, AStartInTheLastHalfSecondOfAMinuteLeavesTheWholeAllowance) {
 TEST(CarrierLost, EndsARemoteVisitAtTheNextStep) {
   TestVisit t({.remote = true});
   t.link().DropCarrier();
-  EXPECT_THROW(InputLine(t.v(), {.maxLen = 5}), VisitEnded);
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 5}); }), VisitEnd::CarrierLost);
   EXPECT_NE(t.Row(10).find("Carrier lost ..."), std::string::npos);
 }
 

@@ -16,7 +16,9 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
+#include "platform/retry.h"
 #include "tests/support/pty_pair.h"
 
 namespace bourse::e2e {
@@ -30,17 +32,11 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
 
 // poll() retried on EINTR with the time that is left.
 int PollUntil(pollfd* fds, nfds_t count, std::chrono::steady_clock::time_point end) {
-  int r;
-  do r = poll(fds, count, MillisecondsLeft(end));
-  while (r < 0 && errno == EINTR);
-  return r;
+  return platform::RetryOnInterrupt([&] { return poll(fds, count, MillisecondsLeft(end)); });
 }
 
 ssize_t ReadRetry(int fd, char* buf, size_t size) {
-  ssize_t n;
-  do n = read(fd, buf, size);
-  while (n < 0 && errno == EINTR);
-  return n;
+  return platform::RetryOnInterrupt([&] { return read(fd, buf, size); });
 }
 
 }  // namespace
@@ -74,12 +70,14 @@ std::string WithoutClock(std::string text) {
 
 // ---- GameDir
 
-GameDir::GameDir() {
+GameDir::GameDir(Contents contents) {
   char name[] = "/tmp/bourse-e2e-XXXXXX";
   dir_ = mkdtemp(name);
+  if (contents == Contents::Nothing) return;
   for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
     fs::copy_file(f.path(), dir_ / f.path().filename());
   }
+  fs::create_directory(dir_ / "bulletins");  // where the shipped sysop.cfg copies the bulletins
 }
 
 GameDir::~GameDir() {
@@ -113,14 +111,16 @@ void GameDir::UseDoorSys(const std::string& port) {
 
 Door::Door(const GameDir& dir, DoorStart start) {
   // Everything the child needs is built before the fork.
-  std::vector<std::string> argText = {BOURSE_BINARY};
+  const std::string program = start.program.empty() ? BOURSE_BINARY : start.program;
+  std::vector<std::string> argText = {program};
   argText.insert(argText.end(), start.args.begin(), start.args.end());
   std::vector<char*> argv, envp;
   for (auto& a : argText) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (auto& e : start.env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string where = dir.path().string();
+  const std::string where =
+      start.workingDirectory.empty() ? dir.path().string() : start.workingDirectory;
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -135,7 +135,8 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(start.out >= 0 ? start.out : devnull, 1);
     dup2(devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
-    execve(BOURSE_BINARY, argv.data(), envp.data());
+    if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   pidfd_.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
@@ -148,13 +149,30 @@ Door::~Door() {
   }
 }
 
+void Door::Signal(int sig) {
+  if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+std::chrono::milliseconds Door::CpuTime() const {
+  // Fields 14 and 15 of /proc/<pid>/stat, after the command's closing bracket.
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::chrono::milliseconds(-1);
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stoll(field);
+  }
+  return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
 int Door::WaitForExit(std::chrono::milliseconds limit) {
   if (exited_) return -1;
   pollfd p{pidfd_.get(), POLLIN, 0};
   if (PollUntil(&p, 1, std::chrono::steady_clock::now() + limit) <= 0) return -1;
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  platform::RetryOnInterrupt([&] { return waitpid(pid_, &status, 0); });
   exited_ = true;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -178,8 +196,8 @@ bool ReadUntil(int fd, const std::string& want, std::string& seen,
 bool SendBytes(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = platform::RetryOnInterrupt(
+        [&] { return write(fd, bytes.data() + done, bytes.size() - done); });
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }

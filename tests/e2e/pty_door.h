@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
 #include <chrono>
@@ -29,10 +30,11 @@ std::string TodayText();
 // time of day (HH:MM:SS or HH:MM) by "<TIME>".
 std::string WithoutClock(std::string text);
 
-// A game directory with the installed data, removed again at the end.
+// A game directory with the installed data (or nothing), removed again at the end.
 class GameDir {
  public:
-  GameDir();
+  enum class Contents { ShippedFiles, Nothing };
+  explicit GameDir(Contents contents = Contents::ShippedFiles);
   ~GameDir();
   GameDir(const GameDir&) = delete;
   GameDir& operator=(const GameDir&) = delete;
@@ -52,11 +54,14 @@ std::vector<std::string> DoorSysLines(const std::string& port);
 // How the program is started.
 struct DoorStart {
   std::vector<std::string> args = {"bourse.cfg"};
+  std::string program = {};  // empty: the bourse of this build
   std::vector<std::string> env = {};
-  int in = -1;                   // standard input; -1: /dev/null
-  int out = -1;                  // standard output; -1: /dev/null
-  std::vector<int> keep = {};    // descriptors the program inherits
-  int controllingTerminal = -1;  // a pty slave made the program's controlling terminal
+  int in = -1;                        // standard input; -1: /dev/null
+  int out = -1;                       // standard output; -1: /dev/null
+  std::vector<int> keep = {};         // descriptors the program inherits
+  int controllingTerminal = -1;       // a pty slave made the program's controlling terminal
+  std::string workingDirectory = {};  // empty: the game directory
+  bool ignoreHangUp = false;          // started with SIGHUP ignored, as under nohup
 };
 
 // The program as a child process in the game directory; killed at the end
@@ -71,6 +76,11 @@ class Door {
   int WaitForExit(std::chrono::milliseconds limit);
   // Readable once the program has ended.
   int ExitFd() const { return pidfd_.get(); }
+  pid_t pid() const { return pid_; }
+  // Sends the program a signal while it runs, as a board or the sysop would.
+  void Signal(int sig);
+  // The CPU time the program has used so far (user and system).
+  std::chrono::milliseconds CpuTime() const;
 
  private:
   pid_t pid_ = -1;
@@ -118,6 +128,11 @@ class SysopTerminal {
   // code, or -1 when it still runs after `limit`.
   int WaitForExit(Door& door, std::chrono::milliseconds limit = kScreenWait);
   bool Send(const std::string& keys) { return SendBytes(master_.get(), keys); }
+  // Closes the terminal under the program (a caller's line hangs up).
+  void HangUp() {
+    master_.Reset();
+    closed_ = true;
+  }
 
   const platform::ScreenModel& screen() const { return screen_; }
   // A row's 80 characters as CP437 bytes.

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/e2e/pty_door.h"
 #include "tests/support/pty_pair.h"
@@ -32,6 +34,8 @@ void VisitAndHangUp(GameDir& dir, Door& door, int callerIn, int callerOut,
   ASSERT_TRUE(ReadUntil(callerIn, kProbe, seen)) << seen;
   if (telnet) {
     EXPECT_EQ(seen.substr(0, kTelnetOpening.size()), kTelnetOpening);
+  } else {
+    EXPECT_EQ(seen.find('\xff'), std::string::npos) << "no telnet on this line";
   }
   Send(callerOut, kProbeAnswer);
   ASSERT_TRUE(ReadUntil(callerIn, "ENTER", seen)) << seen;
@@ -86,8 +90,38 @@ TEST(RemoteVisit, OnTheSocketADoor32SysNames) {
                                     "50\r\n60\r\n1\r\n3\r\n");
   Door door(dir, {.keep = {sv[1]}});
   close(sv[1]);
+  // The board has negotiated with its caller: the door sends no telnet of its own.
   VisitAndHangUp(
-      dir, door, sv[0], sv[0], [&] { close(sv[0]); }, true);
+      dir, door, sv[0], sv[0], [&] { close(sv[0]); }, false);
 }
 
 }  // namespace
+
+// A caller who keeps the line open but reads nothing: the door's output
+// blocks, and the caller's time (two minutes, so the allowance runs out at
+// the next minute) still runs. The door gives the line up at the latest
+// then, as a lost carrier, and ends in order.
+TEST(RemoteVisit, ACallerWhoStopsReadingLosesTheLineWhenTheTimeIsUp) {
+  GameDir dir;
+  std::vector<std::string> lines = DoorSysLines("COM1:");
+  lines[18] = std::to_string(2);  // minutes left
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  dir.UseDropFile("DOOR.SYS", text);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const int small = 2048;
+  setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(sv[0], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  Door door(dir, {.env = {"BOURSE_COM1=raw:" + std::to_string(sv[1])}, .keep = {sv[1]}});
+  close(sv[1]);
+  // The caller answers the probe and presses keys that draw screen after
+  // screen, without ever reading.
+  std::this_thread::sleep_for(500ms);
+  std::string keys = kProbeAnswer;
+  keys += '\r';
+  keys.append(200, 'n');
+  Send(sv[0], keys);
+  EXPECT_EQ(door.WaitForExit(90s), 0);
+  close(sv[0]);
+}

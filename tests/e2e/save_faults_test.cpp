@@ -47,6 +47,7 @@ class GameDir {
     for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
       fs::copy_file(f.path(), dir_ / f.path().filename());
     }
+    fs::create_directory(dir_ / "bulletins");  // where the shipped sysop.cfg copies the bulletins
   }
   ~GameDir() { fs::remove_all(dir_); }
   fs::path operator/(const std::string& name) const { return dir_ / name; }

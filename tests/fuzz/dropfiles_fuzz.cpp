@@ -1,9 +1,10 @@
 // Fuzz target of the drop-file readers. The input's first line is the drop
 // file's path (its name picks the kind); the rest holds the files the read
 // opens, in the order it first names them, separated by lines "--8<--".
-// A read either fills the call state or fails with a Failure or SilentEnd;
-// what was read always writes back, and for the text kinds the written file,
-// read and written again, settles to the same bytes.
+// A read either fills the call state, its names without a control byte, or
+// fails with a Failure or SilentEnd; what was read always writes back, and
+// for the text kinds the written file, read and written again, settles to
+// the same bytes.
 #include <map>
 
 #include "door/call_state.h"
@@ -99,6 +100,17 @@ std::map<std::string, std::string> WriteBack(const ReadResult& r) {
   return out;
 }
 
+// The names a read keeps, which the game stores and shows to other callers.
+bool NamesHoldNoControlByte(const CallState& cs) {
+  for (const std::string* text :
+       {&cs.userName, &cs.firstName, &cs.lastName, &cs.sysopName, &cs.bbsName}) {
+    for (char c : *text) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    }
+  }
+  return true;
+}
+
 bool IsTextKind(DropKind kind) {
   switch (kind) {
     case DropKind::DoorSys:
@@ -127,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const ReadResult first = Read(files, path, kind);
   if (!first.ok) return 0;
+  Check(NamesHoldNoControlByte(first.cs), "the names read hold no control byte");
   const auto written = WriteBack(first);
   if (!IsTextKind(kind)) return 0;
   Check(written.size() == 1 && written.begin()->first == path, "a text kind writes its own file");

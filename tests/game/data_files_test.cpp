@@ -224,6 +224,54 @@ TEST(DataFileError, NamesTheFileLineAndField) {
   }
 }
 
+// A number past what a double holds is no number the file can be written
+// back with: the same error as a sum past money's range, at its field.
+TEST(DataFileError, ANumberPastADoublesRangeIsPastTheRangeOfItsField) {
+  auto cfgLines = platform::SplitLines(FormatSysopCfg(SampleConfig()));
+  auto cfgWith = [&](size_t index, const std::string& line) {
+    auto lines = cfgLines;
+    lines[index] = line;
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+  };
+  const std::string money = "is past the range of money";
+  const std::string number = "is past the range of a number";
+  struct Case {
+    std::function<void()> parse;
+    int line;
+    std::string field;
+    std::string problem;
+  } cases[] = {
+      {[] { ParsePlayers("\"Jo\",\"12-20-2026\",1e999,2\r\n"); }, 1, "cash", "\"1e999\" " + money},
+      {[] { ParsePlayers("\"A\",\"12-20-2026\",1,1\r\n\"Jo\",\"12-20-2026\",-1E999,2\r\n"); }, 2,
+       "cash", "\"-1E999\" " + money},
+      {[] { ParsePlayers("\"Jo\",\"12-20-2026\",5,1d999\r\n"); }, 1, "playsOnDate",
+       "\"1d999\" " + number},
+      // Beyond what a count holds, though a double would hold it.
+      {[] { ParsePlayers("\"Jo\",\"12-20-2026\",5,1e39\r\n"); }, 1, "playsOnDate",
+       "\"1e39\" " + number},
+      {[] { ParseHighScore("\"Ann\",1e999,\"12-20-2026\"\r\n"); }, 1, "amount",
+       "\"1e999\" " + money},
+      {[] { ParseWeeklyBest("\"Ann\",1e999\r\n"); }, 1, "amount", "\"1e999\" " + money},
+      {[&] { ParseSysopCfg(cfgWith(2, "1e999")); }, 3, "daysPerPlay", "\"1e999\" " + number},
+      {[&] { ParseSysopCfg(cfgWith(4, "1e999")); }, 5, "startingMoney", "\"1e999\" " + money},
+      {[&] { ParseSysopCfg(cfgWith(7, "\"Company 1                \",\"C0 \",1e999")); }, 8,
+       "stock 1 price", "\"1e999\" " + money},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.parse();
+      ADD_FAILURE() << c.field << ": no error";
+    } catch (const DataFileError& e) {
+      EXPECT_EQ(e.code(), platform::kOverflow) << e.what();
+      EXPECT_EQ(e.lineNumber(), c.line) << e.what();
+      EXPECT_EQ(e.field(), c.field) << e.what();
+      EXPECT_TRUE(platform::EndsWith(e.what(), c.field + ": " + c.problem)) << e.what();
+    }
+  }
+}
+
 TEST(DataFiles, WritesReplaceTheFilesAndReadBack) {
   TempDir dir;
   const std::vector<PlayerRecord> players = {{"Jo", "12-20-2026", Money::FromDollars(7), 1}};

@@ -120,6 +120,8 @@ TEST(Money, ConversionsAndOverflow) {
   ExpectOverflow([] { Money::FromRaw(kMax) + Money::FromRaw(1); });
   ExpectOverflow([] { Money::FromRaw(kMin) - Money::FromRaw(1); });
   ExpectOverflow([] { Money::FromNumberText("99999999999999999999"); });
+  ExpectOverflow([] { Money::FromNumberText("1e999"); });
+  ExpectOverflow([] { Money::FromNumberText("-1e999"); });
 }
 
 TEST(Money, FromNumberTextIsExactForPlainDecimals) {

@@ -242,6 +242,13 @@ bool CheckFiles(const GameDir& dir, FileState& state) {
       return false;
     }
   }
+  if (platform::FileExists(dir / "bourse.html")) {
+    const std::string page = platform::ReadFile(dir / "bourse.html");
+    if (!page.starts_with("<!DOCTYPE html>\n") || !page.ends_with("</html>\n")) {
+      ADD_FAILURE() << "bourse.html is not whole";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -310,8 +317,8 @@ TEST(SeveralNodes, AKillDuringTheEndOfPlaySavesLeavesEveryFileWholeAndTheNextSav
   EXPECT_EQ(last.listScore, 777);
   // What a kill left is one temporary file of a fixed name per target at most.
   const std::vector<std::string> targets = {".players.dat.tmp", ".bxhighs.dat.tmp",
-                                            ".BOURSE.BUL.tmp", ".BOURSE.BLT.tmp",
-                                            ".BOURSEG.BLT.tmp"};
+                                            ".BOURSE.BUL.tmp",  ".BOURSE.BLT.tmp",
+                                            ".BOURSEG.BLT.tmp", ".bourse.html.tmp"};
   for (const auto& t : dir.Temporaries()) {
     EXPECT_NE(std::find(targets.begin(), targets.end(), t), targets.end()) << t;
   }

@@ -145,6 +145,12 @@ TEST(ColourBulletinName, AddsAGToTheFileNamePart) {
       {"C:\\B.LT\\TOP", "C:\\B.LT\\TOPG"},
       {"A.B.C", "AG.B.C"},
       {"LONGERNAME.BLT", "LONGERNAMEG.BLT"},
+      // The directory part ends at the last slash or backslash, whichever it is.
+      {"./TOPTENS.BLT", "./TOPTENSG.BLT"},
+      {"/x/TOPSCORE.BLT", "/x/TOPSCORG.BLT"},
+      {"../blt.d/SCORES", "../blt.d/SCORESG"},
+      {"C:\\BBS/GEN\\TOPSCORE.BLT", "C:\\BBS/GEN\\TOPSCORG.BLT"},
+      {"C:\\BBS\\GEN/TOPSCORE.BLT", "C:\\BBS\\GEN/TOPSCORG.BLT"},
   };
   for (const Case& c : cases) EXPECT_EQ(ColourBulletinName(c.plain), c.colour) << c.plain;
 }

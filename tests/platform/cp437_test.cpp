@@ -56,5 +56,13 @@ TEST(Font8x8, DrawsPrintableCodesOnly) {
   EXPECT_EQ(letters.size(), 52u);
 }
 
+TEST(Cp437, ForATerminalNoControlByteGetsThroughAndHighBytesFitTheTerminal) {
+  const std::string text =
+      "A\x1b[2J\x9b"
+      "1m\x7f\xc9";
+  EXPECT_EQ(Cp437ForTerminal(text, false), "A?[2J?1m??");
+  EXPECT_EQ(Cp437ForTerminal(text, true), "A?[2J\u00a21m?\u2554");
+}
+
 }  // namespace
 }  // namespace bourse::platform

@@ -347,6 +347,46 @@ TEST(RemoveAndCopy, MissingIsNoFailureAndCopiesMatchByteForByte) {
   EXPECT_THROW(ListDirectory(dir / "none"), FileError);
 }
 
+TEST(CreateNewFile, WritesANewFileWholeAndNeverATakenName) {
+  TempDir dir;
+  Write(dir / "SYSOP.CFG", "the sysop's own");
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "link.dat").c_str()), 0);
+  Write(dir / ".players.dat.tmp", "left over from an interrupted copy");
+
+  EXPECT_TRUE(CreateNewFile(dir / "players.dat", "new"));
+  EXPECT_FALSE(CreateNewFile(dir / "sysop.cfg", "shipped"));  // taken in another spelling
+  EXPECT_FALSE(CreateNewFile(dir / "link.dat", "shipped"));   // a dangling link holds the name
+  EXPECT_FALSE(CreateNewFile(dir / "players.dat", "again"));
+
+  EXPECT_EQ(ReadFile(dir / "players.dat"), "new");
+  EXPECT_EQ(ReadFile(dir / "SYSOP.CFG"), "the sysop's own");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"SYSOP.CFG", "link.dat", "players.dat"}));
+  EXPECT_THROW(CreateNewFile(dir / "nodir/file.dat", "x"), FileError);
+}
+
+TEST(MakeDirectories, MakesTheMissingPartsAndStopsAtAFileInTheWay) {
+  TempDir dir;
+  EXPECT_TRUE(MakeDirectories(dir / "bbs/doors/bourse/"));
+  EXPECT_EQ(KindOfEntry(dir / "bbs/doors/bourse"), EntryKind::Directory);
+  EXPECT_FALSE(MakeDirectories(dir / "bbs/doors/bourse"));
+  EXPECT_TRUE(MakeDirectories(dir / "bbs/doors/other"));
+
+  Write(dir / "file", "x");
+  EXPECT_EQ(KindOfEntry(dir / "file"), EntryKind::RegularFile);
+  EXPECT_EQ(KindOfEntry(dir / "none"), EntryKind::Missing);
+  for (const std::string& blocked : {dir / "file", dir / "file/sub"}) {
+    try {
+      MakeDirectories(blocked);
+      FAIL() << blocked << ": no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), dir / "file");
+      EXPECT_EQ(e.sysErrno(), ENOTDIR);
+    }
+  }
+}
+
 // In a child process: whether a non-blocking lock on the lock file succeeds.
 bool OtherProcessCanLock(const std::string& lockPath) {
   pid_t pid = fork();

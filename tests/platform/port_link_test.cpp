@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/stop_signals.h"
 #include "tests/platform/line_fixtures.h"
 
 namespace bourse::platform {
@@ -59,6 +60,51 @@ TEST(ChooseLine, TheSettingOrTheUsualDevice) {
   EXPECT_FALSE(CallerOnStandardIo(With(3, "fd:0")));
 }
 
+TEST(ParseLineSetting, EveryKindOfLineAndTheirTelnet) {
+  struct Case {
+    const char* text;
+    LineChoice::Kind kind;
+    int fd;
+    std::string host;
+    int port;
+    Telnet telnet;
+  };
+  const Case cases[] = {
+      {"stdio", LineChoice::Kind::StandardIo, -1, "", 0, Telnet::Full},
+      {"fd:3", LineChoice::Kind::Descriptor, 3, "", 0, Telnet::Full},
+      {"raw:3", LineChoice::Kind::Descriptor, 3, "", 0, Telnet::None},
+      {"tcp:127.0.0.1:4000", LineChoice::Kind::Tcp, -1, "127.0.0.1", 4000, Telnet::None},
+      {"tcp:localhost:65535", LineChoice::Kind::Tcp, -1, "localhost", 65535, Telnet::None},
+      {"tcp:[::1]:23", LineChoice::Kind::Tcp, -1, "::1", 23, Telnet::None},
+      {"/dev/ttyUSB0", LineChoice::Kind::Device, -1, "", 0, Telnet::Full},
+  };
+  for (const Case& c : cases) {
+    const LineChoice got = ParseLineSetting("BOURSE_CALLER", c.text);
+    EXPECT_EQ(got.kind, c.kind) << c.text;
+    EXPECT_EQ(got.fd, c.fd) << c.text;
+    EXPECT_EQ(got.host, c.host) << c.text;
+    EXPECT_EQ(got.port, c.port) << c.text;
+    if (c.kind != LineChoice::Kind::Device) {
+      EXPECT_EQ(got.telnet, c.telnet) << c.text;
+    }
+    EXPECT_EQ(got.origin, std::string("BOURSE_CALLER=") + c.text);
+  }
+  for (const char* bad : {"raw:", "raw:-2", "tcp:", "tcp:host", "tcp::23", "tcp:host:0",
+                          "tcp:host:70000", "tcp:host:2x"}) {
+    try {
+      ParseLineSetting("BOURSE_CALLER", bad);
+      ADD_FAILURE() << bad;
+    } catch (const Failure& f) {
+      EXPECT_NE(std::string(f.what()).find("BOURSE_CALLER"), std::string::npos) << f.what();
+    }
+  }
+  LineSettings caller;
+  caller.caller = "stdio";
+  EXPECT_TRUE(CallerOnStandardIo(caller));
+  EXPECT_EQ(CallerSetting(caller)->kind, LineChoice::Kind::StandardIo);
+  EXPECT_FALSE(CallerSetting(LineSettings{}).has_value());
+}
+
 class PortLinkOnSocket : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,11 +154,13 @@ TEST_F(PortLinkOnSocket, AfterAHangUpTheWaiterNoLongerWakesForTheLine) {
   EXPECT_GE(TimedWait(100ms), 100ms);  // no spinning on the dead line
 }
 
-TEST_F(PortLinkOnSocket, TheHangUpSignalIsTheCarrierGoneAndEndsTheWait) {
+TEST_F(PortLinkOnSocket, AStopSignalIsTheCarrierGoneAndEndsTheWait) {
+  StopSignals stop;
   PortLink link(waiter_, settings_);
   link.OpenPort(2, 0, 8, 0, 0, 2);
   EXPECT_FALSE(link.CarrierLostPending());
   raise(SIGHUP);
+  EXPECT_EQ(StopSignals::Seen(), SIGHUP);
   EXPECT_TRUE(link.CarrierLostPending());
   EXPECT_LT(TimedWait(5000ms), 4s);
   link.SendText("unsent");
@@ -138,11 +186,49 @@ TEST_F(PortLinkOnSocket, PortZeroOpensNothing) {
   EXPECT_EQ(ReadBytes(pair_.b.get(), 1, 50ms), "");
 }
 
-TEST_F(PortLinkOnSocket, AnInheritedDescriptorTakesThePlaceOfEveryPort) {
+TEST_F(PortLinkOnSocket, AChosenLineTakesThePlaceOfEveryPortWithItsTelnet) {
   PortLink link(waiter_, LineSettings{});
-  link.UseDescriptor(pair_.a.get());
+  link.UseLine({.kind = LineChoice::Kind::Descriptor, .fd = pair_.a.get()});
   link.OpenPort(1, 0, 8, 0, 0, 2);
   EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size()), kOpening);
+
+  // A board's socket: the board has negotiated already and escapes what the
+  // door sends; telnet that still arrives is consumed without an answer.
+  testing::FdPair board = testing::SocketPair();
+  PortLink relayed(waiter_, LineSettings{});
+  relayed.UseLine(
+      {.kind = LineChoice::Kind::Descriptor, .fd = board.a.get(), .telnet = Telnet::ReceiveOnly});
+  relayed.OpenPort(0, 0, 8, 0, 0, 2);  // COM0 too opens the chosen line
+  relayed.SendText("\xff!");
+  EXPECT_EQ(ReadBytes(board.b.get(), 3, 100ms), "\xff!");
+  WriteBytes(board.b.get(),
+             "\xff\xfd\x18"
+             "a");  // IAC DO TERMINAL-TYPE, then a key
+  std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(relayed.CharWaiting());
+  EXPECT_EQ(relayed.ReadChar(), 'a');
+  relayed.Pump();
+  EXPECT_EQ(ReadBytes(board.b.get(), 1, 50ms), "") << "no answer of its own";
+}
+
+TEST(PortLink, ALineThatCannotBeOpenedNamesItsSetting) {
+  SystemClock clock;
+  PollWaiter waiter(clock);
+  struct Case {
+    LineSettings settings;
+    const char* named;
+  } cases[] = {{With(1, "/dev/no-such-line"), "BOURSE_COM1=/dev/no-such-line"},
+               {With(1, "fd:987"), "BOURSE_COM1=fd:987"},
+               {With(1, "tcp:127.0.0.1:1"), "BOURSE_COM1=tcp:127.0.0.1:1"}};
+  for (const Case& c : cases) {
+    PortLink link(waiter, c.settings);
+    try {
+      link.OpenPort(1, 0, 8, 0, 0, 2);
+      ADD_FAILURE() << c.named;
+    } catch (const Failure& f) {
+      EXPECT_NE(std::string(f.what()).find(c.named), std::string::npos) << f.what();
+    }
+  }
 }
 
 TEST(PortLink, AnInheritedTerminalIsATtyLineThatSurvivesTheLineReset) {

@@ -36,7 +36,7 @@ class SocketLink : public ::testing::Test {
   int peer() const { return pair_.b.get(); }
 
   testing::FdPair pair_ = testing::SocketPair();
-  StreamLink link_{pair_.a.get(), pair_.a.get(), true};
+  StreamLink link_{pair_.a.get(), pair_.a.get(), Telnet::Full};
 };
 
 TEST_F(SocketLink, SendsEveryByteInOrderWith255Doubled) {
@@ -78,7 +78,7 @@ TEST_F(SocketLink, TelnetAndLineEndsNeverReachTheDoor) {
   for (bool byteByByte : {false, true}) {
     for (const auto& c : kInputCases) {
       SCOPED_TRACE(std::string(c.name) + (byteByByte ? " (byte by byte)" : ""));
-      StreamLink link(pair_.a.get(), pair_.a.get(), true);
+      StreamLink link(pair_.a.get(), pair_.a.get(), Telnet::Full);
       link.OpenPort(1, 0, 8, 0, 0, 2);
       ASSERT_EQ(ReadBytes(peer(), kOpening.size()), kOpening);
       std::string got;
@@ -153,7 +153,7 @@ TEST_F(SocketLink, ClosingOnlyTestsTheCarrier) {
 TEST(PipeLink, StandardIoIsPlainBytesWithTheCrRule) {
   testing::IgnoreSigpipe ignore;
   testing::FdPair in = testing::Pipe(), out = testing::Pipe();
-  StreamLink link(in.a.get(), out.b.get(), false);
+  StreamLink link(in.a.get(), out.b.get(), Telnet::None);
   EXPECT_FALSE(link.CharWaiting());  // nothing before the port is opened
   link.OpenPort(1, 0, 8, 0, 0, 2);
   WriteBytes(in.b.get(), "\xff\xfd\x01y\r\n");
@@ -167,9 +167,20 @@ TEST(PipeLink, StandardIoIsPlainBytesWithTheCrRule) {
   EXPECT_TRUE(link.CarrierLostPending());
 }
 
+TEST(StalledLink, ACallerWhoReadsNothingLosesTheLineAfterThePatience) {
+  testing::FdPair pair = testing::SocketPair();
+  StreamLink link(pair.a.get(), pair.a.get(), Telnet::None);
+  link.OpenPort(1, 0, 8, 0, 0, 2);
+  link.SetSendPatience(std::chrono::milliseconds(200));
+  // Far more than the socket holds; the other side reads none of it.
+  link.SendText(std::string(4 << 20, 'x'));
+  EXPECT_TRUE(link.CarrierLostPending());
+  EXPECT_TRUE(link.CarrierGone());
+}
+
 TEST(PipeLink, EndOfInputIsTheCarrierGone) {
   testing::FdPair in = testing::Pipe(), out = testing::Pipe();
-  StreamLink link(in.a.get(), out.b.get(), false);
+  StreamLink link(in.a.get(), out.b.get(), Telnet::None);
   link.OpenPort(1, 0, 8, 0, 0, 2);
   EXPECT_FALSE(link.CarrierGone());
   in.b.Reset();
@@ -180,7 +191,7 @@ TEST(PipeLink, EndOfInputIsTheCarrierGone) {
 TEST(PipeLink, GivesTheDescriptorsTheirBlockingModeBack) {
   testing::FdPair in = testing::Pipe(), out = testing::Pipe();
   {
-    StreamLink link(in.a.get(), out.b.get(), false);
+    StreamLink link(in.a.get(), out.b.get(), Telnet::None);
     link.OpenPort(1, 0, 8, 0, 0, 2);
     EXPECT_NE(fcntl(in.a.get(), F_GETFL) & O_NONBLOCK, 0);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace bourse::platform {
 namespace {
 
@@ -10,11 +12,15 @@ TEST(NumericValue, ReadsTheNumberAtTheStartOfAText) {
     const char* text;
     double value;
   } cases[] = {
-      {"", 0},      {"abc", 0},    {"12", 12},      {" 1 2 ", 12},  {"-3.5x", -3.5},
-      {".25", .25}, {"1E3", 1000}, {"2.5e-1", .25}, {"+7", 7},      {"12abc", 12},
-      {"-", 0},     {"1E", 1},     {"COM1", 0},     {"3600", 3600},
+      {"", 0},       {"abc", 0},      {"12", 12},   {" 1 2 ", 12}, {"-3.5x", -3.5}, {".25", .25},
+      {"1E3", 1000}, {"2.5e-1", .25}, {"+7", 7},    {"12abc", 12}, {"-", 0},        {"1E", 1},
+      {"COM1", 0},   {"3600", 3600},  {"1e999", 0}, {"-1D999", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+  EXPECT_EQ(NumericValueOrInfinity("1e999"), HUGE_VAL);
+  EXPECT_EQ(NumericValueOrInfinity(" -1 D 999"), -HUGE_VAL);
+  EXPECT_EQ(NumericValueOrInfinity("2.5e-1x"), .25);
+  EXPECT_EQ(NumericValueOrInfinity("abc"), 0);
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {

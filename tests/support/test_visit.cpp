@@ -5,6 +5,9 @@
 
 #include <chrono>
 
+#include "door/call_end.h"
+#include "door/call_start.h"
+
 namespace bourse::testing {
 
 platform::KeyText ScriptedKeyboard::ReadKey() {
@@ -60,19 +63,20 @@ TestVisit::TestVisit(const TestVisitOptions& options) {
   parts.screen = std::make_unique<platform::LocalScreen>();
   parts.args = options.args;
   visit_ = std::make_unique<door::Visit>(std::move(parts));
+  door::InstallFrameworkHooks(*visit_);
   door::CallState& cs = visit_->cs();
-  cs.localScreen = -1;
-  cs.ansi = cs.colour = -1;
+  cs.localScreen = true;
+  cs.ansi = cs.colour = true;
   cs.keyboardTimeout = 240;
   cs.minutesAllowed = 999;
-  cs.doorActive = 1;
+  cs.doorActive = true;
   if (options.remote) {
-    cs.localOnly = 0;
+    cs.localOnly = false;
     cs.connectText = "38400";
     link_->OpenPort(1, 0, 8, 0, 0, 2);
     visit_->carrierArmed = true;
   } else {
-    cs.localOnly = 1;
+    cs.localOnly = true;
     cs.connectText = "LOCAL";
   }
 }
@@ -83,6 +87,12 @@ platform::SteadyTime TestVisit::After(double seconds) const {
 
 std::string TestVisit::Row(int row) const {
   return visit_->model().RowText(row);
+}
+
+door::VisitEnd TestVisit::RunToEnd(const std::function<void()>& body) {
+  const door::VisitEnd how = door::RunUntilEnd(*visit_, body);
+  door::FinishVisit(*visit_, how);
+  return how;
 }
 
 }  // namespace bourse::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,9 @@ class TestVisit {
   void TypeAt(double seconds, std::string bytes) { caller_.At(After(seconds), std::move(bytes)); }
   // The rows of the sysop's screen as text.
   std::string Row(int row) const;
+  // Runs body as the program runs a visit: to its end, which is then carried
+  // out (the farewell, the write-back); gives how it ended.
+  door::VisitEnd RunToEnd(const std::function<void()>& body);
 
  private:
   platform::SteadyTime start_;

@@ -62,22 +62,29 @@ TEST_F(MaintenanceTest, MondayAfterAWeekOfPlayStartsANewWeek) {
   EXPECT_EQ(Read("bxhighs.dat"), kHighs);
 }
 
-TEST_F(MaintenanceTest, MondayWithoutAListRecordsNobody) {
+const std::string kNoListLine = "No top-ten list found: last week's best left as it was\r\n";
+
+TEST_F(MaintenanceTest, MondayWithoutAListKeepsLastWeeksBest) {
   Run run = RunMode("MAINT", "", kMonday);
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(Read("bxhweek.dat"), "\"Nobody\",0\r\n");
+  EXPECT_EQ(Read("bxhweek.dat"), kLastWeek);
+  EXPECT_EQ(Read("bourse.log"),
+            kOldLog + kSeparator + "Bourselot RESET on 12-21-2026 at 03:00:00\r\n" + kNoListLine);
   EXPECT_EQ(Read("players.dat"), "\"Nobody\",\"12-21-2026\",0,0\r\n");
   EXPECT_FALSE(Exists("BOURSE.BUL"));
   EXPECT_EQ(Read("bxhighs.dat"), kHighs);
 }
 
-TEST_F(MaintenanceTest, ASecondRunOnTheSameMondayRecordsNobody) {
+// Cron and a sysop's own run on the same Monday: the second finds no list,
+// and the week's best the first one recorded stays.
+TEST_F(MaintenanceTest, ASecondRunOnTheSameMondayKeepsTheWeeksBest) {
   Write("BOURSE.BUL", kWeekList);
   ASSERT_EQ(RunMode("MAINT", "", kMonday).code, 0);
   ASSERT_EQ(Read("bxhweek.dat"), "\"Jo Trader\",52000\r\n");
   ASSERT_EQ(RunMode("MAINT", "", kMonday).code, 0);
-  EXPECT_EQ(Read("bxhweek.dat"), "\"Nobody\",0\r\n");
-  EXPECT_EQ(Occurrences(Read("bourse.log"), "Bourselot RESET on 12-21-2026"), 2u);
+  EXPECT_EQ(Read("bxhweek.dat"), "\"Jo Trader\",52000\r\n");
+  const std::string reset = kSeparator + "Bourselot RESET on 12-21-2026 at 03:00:00\r\n";
+  EXPECT_EQ(Read("bourse.log"), kOldLog + reset + reset + kNoListLine);
   EXPECT_EQ(Read("bxhighs.dat"), kHighs);
 }
 

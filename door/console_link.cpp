@@ -1,0 +1,70 @@
+// Connecting to a node's console and moving frames with time limits.
+#include "door/console_link.h"
+
+#include <poll.h>
+
+#include "platform/line_io.h"
+#include "platform/retry.h"
+#include "platform/unix_socket.h"
+
+namespace bourse::door {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int MillisecondsUntil(SteadyClock::time_point end) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+ConsoleLink::Result ConsoleLink::Connect(int node) {
+  platform::Connection c = platform::ConnectTo(NodeSocketPath(node));
+  switch (c.reach) {
+    case platform::Reach::Connected:
+      return {Reached::Connected, ConsoleLink(std::move(c.fd)), 0};
+    case platform::Reach::NoListener:
+      return {Reached::NoVisit, std::nullopt, c.error};
+    case platform::Reach::Busy:
+      return {Reached::Busy, std::nullopt, c.error};
+    case platform::Reach::Failed:
+      return {Reached::Failed, std::nullopt, c.error};
+  }
+  return {Reached::Failed, std::nullopt, 0};
+}
+
+ConsoleLink::Intake ConsoleLink::ReadChunk() {
+  uint8_t buf[FrameReader::kFeedChunk];
+  size_t got = 0;
+  switch (platform::ReadSome(fd_.get(), buf, sizeof buf, got)) {
+    case platform::ReadResult::Data:
+      in_.Feed(std::string_view(reinterpret_cast<const char*>(buf), got));
+      return in_.broken() ? Intake::Gone : Intake::Took;
+    case platform::ReadResult::Nothing:
+      return Intake::Empty;
+    case platform::ReadResult::HungUp:
+      return Intake::Gone;
+  }
+  return Intake::Gone;
+}
+
+std::optional<Frame> ConsoleLink::Receive(std::chrono::milliseconds limit) {
+  const auto end = SteadyClock::now() + limit;
+  for (;;) {
+    if (std::optional<Frame> frame = Next()) return frame;
+    pollfd p{fd_.get(), POLLIN, 0};
+    const int r = platform::RetryOnInterrupt([&] { return poll(&p, 1, MillisecondsUntil(end)); });
+    if (r <= 0) return std::nullopt;
+    // Read even on a hang-up: the door's last words come before its end.
+    if (ReadChunk() == Intake::Gone) return Next();
+  }
+}
+
+bool ConsoleLink::Send(FrameKind kind, std::string_view payload, std::chrono::milliseconds limit) {
+  const auto end = SteadyClock::now() + limit;
+  return platform::WriteAll(fd_.get(), true, EncodeFrame(kind, payload),
+                            [end] { return SteadyClock::now() >= end; });
+}
+
+}  // namespace bourse::door

@@ -1,0 +1,141 @@
+// A node's console: the sysop's screen and keys offered on the node's socket
+// to a watcher on another terminal (`bourse WATCH N`), and the node's facts
+// to whoever asks (`bourse WHO`). It owns the listener, the clients that have
+// not yet asked for anything, and the one watcher: the watcher's renderer,
+// its unsent bytes and its keys. Everything it listens on sits behind one
+// descriptor in the visit's waiter, so listening costs a waiting visit
+// nothing. Only this program's own user (or root) may attach.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/watch_protocol.h"
+#include "platform/clock.h"
+#include "platform/event_set.h"
+#include "platform/fd.h"
+#include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "platform/local_screen.h"
+#include "platform/terminal.h"
+#include "platform/unix_socket.h"
+#include "platform/waiter.h"
+
+namespace bourse::door {
+
+// What the console runs on: the visit's own parts, which outlive it.
+struct ConsoleParts {
+  // The sysop's own keyboard as it is now (NoKeyboard without a terminal).
+  std::function<platform::Keyboard&()> local;
+  platform::LocalScreen& screen;
+  platform::Waiter& waiter;
+  const platform::Clock& clock;
+};
+
+// The visit's facts as the console tells them (the watcher fields are the console's own).
+using FactsSource = std::function<NodeFacts()>;
+
+class NodeConsole final : public platform::ScreenMirror {
+ public:
+  // Listens on the node's socket in the current folder's nodes/ folder.
+  // nullptr when the folder is not this user's, another live visit holds
+  // the node, or the socket cannot be made: the visit then goes on without.
+  static std::unique_ptr<NodeConsole> Offer(int node, ConsoleParts parts, FactsSource facts);
+  NodeConsole(int node, ConsoleParts parts, FactsSource facts, platform::UnixListener listener);
+  // Tells the watcher the visit has ended, gives it a moment to take the
+  // last screen, closes every connection and removes the socket.
+  ~NodeConsole() override;
+  NodeConsole(const NodeConsole&) = delete;
+  NodeConsole& operator=(const NodeConsole&) = delete;
+
+  // The sysop's keys: the local keyboard's first, then the watcher's.
+  platform::Keyboard& keys() { return keys_; }
+  // Whether the last key handed out came from the watcher.
+  bool LastKeyFromWatcher() const { return lastFromWatcher_; }
+  bool Watched() const { return watcher_.has_value(); }
+  // Runs the sysop's shell in the watcher's terminal: waits until the watcher
+  // says it is back, or is gone. Nothing else of the visit runs meanwhile.
+  void RunShellAtWatcher();
+
+  // Draws the screen's changes for the watcher (the visit's Present).
+  void Show(const platform::ScreenModel& model, int bells) override;
+  // Takes in what arrived: new clients, requests, keys, hang-ups.
+  void Pump();
+
+ private:
+  struct Peer {
+    platform::UniqueFd fd;
+    uid_t uid = 0;
+    FrameReader in{kMaxClientPayload};
+    std::string out;          // queued, not yet taken by the socket
+    bool wantsWrite = false;  // the event set tells when the socket takes more
+  };
+  enum class Intake { Took, Empty, Gone };
+  struct Watcher {
+    Watcher(Peer p, std::string who, std::string tty, std::string from, bool utf8)
+        : peer(std::move(p)),
+          name(std::move(who)),
+          terminal(std::move(tty)),
+          since(std::move(from)),
+          renderer(-1, utf8) {}
+    Peer peer;
+    std::string name;
+    std::string terminal;
+    std::string since;
+    platform::Renderer renderer;
+    bool repaint = true;  // the next drawing repaints everything
+    bool behind = false;  // drawings were skipped while the watcher did not read
+    platform::KeyDecoder decoder;
+    std::string keyBytes;  // received, not yet decoded
+  };
+  class Keys final : public platform::Keyboard {
+   public:
+    explicit Keys(NodeConsole& console) : console_(console) {}
+    platform::KeyText ReadKey() override;
+    void Pump() override;
+    std::optional<platform::SteadyTime> Deadline() const override;
+
+   private:
+    NodeConsole& console_;
+  };
+
+  NodeFacts Facts() const;
+  std::string NowText() const;
+  void AcceptAll();
+  void Welcome(platform::UniqueFd fd);
+  void Refuse(Peer& peer, const std::string& text);
+  // Reads one chunk of what waits on a peer into its frame reader.
+  Intake ReadChunk(Peer& peer);
+  // Sends what the peer's queue holds, as far as the socket takes it; false
+  // when the peer is gone.
+  bool Flush(Peer& peer);
+  bool Queue(Peer& peer, const std::string& bytes);
+  // Waits for the socket to take the whole queue until `end`; false when it did not.
+  bool FlushBefore(Peer& peer, std::chrono::steady_clock::time_point end);
+  void ServeNewcomer(size_t index, const platform::Readiness& ready);
+  void Promote(size_t index, const std::string& request);
+  void ServeWatcher(const platform::Readiness& ready);
+  // Takes the watcher's frames; false when it must go.
+  bool TakeWatcherFrames(bool& back);
+  void DropWatcher();
+  void Drop(Peer& peer);
+  platform::KeyText WatcherKey();
+
+  int node_;
+  ConsoleParts parts_;
+  FactsSource facts_;
+  platform::UnixListener listener_;
+  platform::EventSet events_;
+  std::vector<Peer> newcomers_;  // connected, not yet asked for anything
+  std::optional<Watcher> watcher_;
+  Keys keys_{*this};
+  bool lastFromWatcher_ = false;
+};
+
+}  // namespace bourse::door

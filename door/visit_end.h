@@ -1,0 +1,35 @@
+// How a visit ends. Every end of a visit is one of these; the code that sees
+// it calls Visit::End, which unwinds to the visit's runner as VisitEnded, and
+// the runner carries the end out in one place (FinishVisit, door/call_end):
+// the farewell, the drop file written back, the line released.
+#pragma once
+
+#include <exception>
+
+namespace bourse::door {
+
+enum class VisitEnd {
+  Returned,       // the play is over or the game sends the caller back: farewell, write-back
+  KeyboardIdle,   // no key for the keyboard timeout: farewell, write-back
+  TimeUp,         // the caller's time is used up: farewell, write-back
+  SysopHangUp,    // the sysop's hang-up key: farewell, write-back
+  CarrierLost,    // the caller is gone: the sysop is told; write-back, no farewell
+  HungUp,         // a stop signal, or a local visit's terminal gone: write-back, no farewell
+  RefusedSystem,  // an operating system too old for the door: write-back, no farewell
+  Trapped,        // the error trap has shown and logged a failure: nothing more
+  NotStarted,     // no configuration, an unusable drop file: nothing more
+};
+
+// Thrown by Visit::End: every owner unwinds (terminal mode, open files, the
+// lock) on the way to the runner.
+class VisitEnded : public std::exception {
+ public:
+  explicit VisitEnded(VisitEnd how) : how_(how) {}
+  VisitEnd how() const { return how_; }
+  const char* what() const noexcept override { return "visit ended"; }
+
+ private:
+  VisitEnd how_;
+};
+
+}  // namespace bourse::door

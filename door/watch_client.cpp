@@ -1,0 +1,263 @@
+// The watcher: attaching, the relay between the terminal and the node's
+// socket, the shell, and the banner that names the detach key.
+#include "door/watch_client.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "door/console_link.h"
+#include "platform/child_process.h"
+#include "platform/cp437.h"
+#include "platform/line_io.h"
+#include "platform/os.h"
+#include "platform/retry.h"
+#include "platform/screen_model.h"
+#include "platform/terminal.h"
+
+namespace bourse::door {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the door may take to greet and to answer.
+constexpr auto kAnswerWait = 5s;
+constexpr size_t kKeyRead = kMaxClientPayload;
+constexpr int kChunksAtATime = 16;
+
+// The title stack (push, pop) and the title itself, which terminals that
+// know none of them ignore.
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
+
+std::string NodeText(int node) {
+  return "node " + std::to_string(node);
+}
+
+void ShowOnTerminal(std::string_view bytes) {
+  platform::WriteAll(STDOUT_FILENO, false, bytes, nullptr);
+}
+
+// The banner below the door's 25 rows, when the terminal has a row for it.
+class Banner {
+ public:
+  Banner(int node, const NodeFacts& facts, bool utf8) {
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+    const std::string caller = platform::Cp437ForTerminal(facts.caller, utf8);
+    title_ =
+        "\x1b]2;bourse WATCH " + std::to_string(node) + ": " + caller + " (Ctrl-] detaches)\x07";
+    if (!known || size.ws_row <= platform::ScreenModel::kRows) return;
+    std::string text =
+        " Node " + std::to_string(node) + ": " + caller + ".  Ctrl-] detaches; the visit goes on.";
+    text.resize(platform::ScreenModel::kCols, ' ');
+    // Saved and restored around it: the cursor and colours the door's drawing left.
+    row_ =
+        "\x1b"
+        "7\x1b[" +
+        std::to_string(platform::ScreenModel::kRows + 1) + ";1H\x1b[0;7m" + text +
+        "\x1b[0m\x1b"
+        "8";
+  }
+  void ShowTitle() const { ShowOnTerminal(std::string(kPushTitle) + title_); }
+  void HideTitle() const { ShowOnTerminal(kPopTitle); }
+  // After every whole repaint, which clears the terminal.
+  void Show() const { ShowOnTerminal(row_); }
+
+ private:
+  std::string title_;
+  std::string row_;
+};
+
+enum class Ending { Detached, VisitEnded, TerminalGone };
+
+std::optional<Frame> ExpectAnswer(ConsoleLink& link, int node, std::ostream& out) {
+  std::optional<Frame> frame = link.Receive(kAnswerWait);
+  if (!frame) {
+    out << "Node " << node << " does not answer.\n";
+    return std::nullopt;
+  }
+  if (frame->kind == FrameKind::Refused) {
+    out << platform::Cp437ForTerminal(frame->payload, platform::LocaleIsUtf8()) << "\n";
+    return std::nullopt;
+  }
+  return frame;
+}
+
+// Reaches the node and asks to attach; the facts of the node once attached.
+std::optional<NodeFacts> Attach(ConsoleLink& link, int node, std::ostream& out) {
+  const std::optional<Frame> hello = ExpectAnswer(link, node, out);
+  if (!hello) return std::nullopt;
+  if (hello->kind != FrameKind::Info || !DecodeFacts(hello->payload)) {
+    out << "Node " << node << "'s console speaks another version of bourse.\n";
+    return std::nullopt;
+  }
+  const char* tty = ttyname(STDIN_FILENO);
+  const WatchRequest request{.utf8 = platform::LocaleIsUtf8(), .terminal = tty ? tty : ""};
+  if (!link.Send(FrameKind::Watch, EncodeWatchRequest(request))) {
+    out << "Node " << node << " does not answer.\n";
+    return std::nullopt;
+  }
+  const std::optional<Frame> answer = ExpectAnswer(link, node, out);
+  if (!answer) return std::nullopt;
+  std::optional<NodeFacts> facts = DecodeFacts(answer->payload);
+  if (answer->kind != FrameKind::Attached || !facts) {
+    out << "Node " << node << "'s console speaks another version of bourse.\n";
+    return std::nullopt;
+  }
+  return facts;
+}
+
+class Relay {
+ public:
+  Relay(ConsoleLink& link, platform::RawTerminal& terminal, const Banner& banner)
+      : link_(link), terminal_(terminal), banner_(banner) {}
+
+  Ending Run() {
+    // Frames that came with the door's answer are already read.
+    if (std::optional<Ending> end = TakeFrames()) return *end;
+    for (;;) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {link_.fd(), POLLIN, 0}};
+      if (platform::RetryOnInterrupt([&] { return poll(fds, 2, -1); }) < 0) {
+        return Ending::TerminalGone;
+      }
+      if (std::optional<Ending> end = FromDoor(fds[1].revents)) return *end;
+      if (std::optional<Ending> end = FromTerminal(fds[0].revents)) return *end;
+    }
+  }
+
+ private:
+  // The door's frames; an ending when the visit is over.
+  std::optional<Ending> FromDoor(short revents) {
+    if (revents == 0) return std::nullopt;
+    // A bounded share at a time, so the keys (the detach key too) always get their turn.
+    for (int chunk = 0; chunk < kChunksAtATime; ++chunk) {
+      const ConsoleLink::Intake intake = link_.ReadChunk();
+      if (std::optional<Ending> end = TakeFrames()) return end;
+      if (intake == ConsoleLink::Intake::Gone) return Ending::VisitEnded;
+      if (intake == ConsoleLink::Intake::Empty) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Ending> TakeFrames() {
+    while (std::optional<Frame> frame = link_.Next()) {
+      switch (frame->kind) {
+        case FrameKind::Screen:
+          ShowOnTerminal(frame->payload);
+          break;
+        case FrameKind::Repaint:
+          ShowOnTerminal(frame->payload);
+          banner_.Show();
+          break;
+        case FrameKind::Shell:
+          RunShell();
+          break;
+        case FrameKind::Ended:
+        case FrameKind::Refused:
+          return Ending::VisitEnded;
+        case FrameKind::Info:
+        case FrameKind::Attached:
+        case FrameKind::Watch:
+        case FrameKind::Keys:
+        case FrameKind::Back:
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The terminal's keys; an ending at the detach key or when the terminal goes.
+  std::optional<Ending> FromTerminal(short revents) {
+    if (revents == 0) return std::nullopt;
+    uint8_t keys[kKeyRead];
+    size_t got = 0;
+    switch (platform::ReadSome(STDIN_FILENO, keys, sizeof keys, got)) {
+      case platform::ReadResult::Nothing:
+        return std::nullopt;
+      case platform::ReadResult::HungUp:
+        return Ending::TerminalGone;
+      case platform::ReadResult::Data:
+        break;
+    }
+    const auto* detach = static_cast<const uint8_t*>(std::memchr(keys, kDetachKey, got));
+    const size_t send = detach ? static_cast<size_t>(detach - keys) : got;
+    if (send > 0 &&
+        !link_.Send(FrameKind::Keys, std::string_view(reinterpret_cast<char*>(keys), send))) {
+      return Ending::VisitEnded;
+    }
+    if (detach) return Ending::Detached;
+    return std::nullopt;
+  }
+
+  // The sysop's shell, here: the terminal in its own mode meanwhile.
+  void RunShell() {
+    terminal_.Suspend();
+    ShowOnTerminal(
+        "\nThe caller has been told the sysop went to the shell. Leave the shell to go back.\n");
+    platform::RunOnTerminal(platform::UserShell(), -1);
+    terminal_.Resume();
+    link_.Send(FrameKind::Back, "");
+  }
+
+  ConsoleLink& link_;
+  platform::RawTerminal& terminal_;
+  const Banner& banner_;
+};
+
+}  // namespace
+
+int WatchNode(int node, std::ostream& out) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    out << "bourse WATCH needs a terminal on its standard input and output.\n";
+    return 1;
+  }
+  ConsoleLink::Result reached = ConsoleLink::Connect(node);
+  switch (reached.reached) {
+    case ConsoleLink::Reached::Connected:
+      break;
+    case ConsoleLink::Reached::NoVisit:
+      out << "No visit is in play on " << NodeText(node) << ".\n";
+      return 1;
+    case ConsoleLink::Reached::Busy:
+      out << "Node " << node << " does not answer.\n";
+      return 1;
+    case ConsoleLink::Reached::Failed:
+      out << "The console of " << NodeText(node)
+          << " cannot be reached: " << std::strerror(reached.error) << ".\n";
+      return 1;
+  }
+  ConsoleLink& link = *reached.link;
+  const std::optional<NodeFacts> facts = Attach(link, node, out);
+  if (!facts) return 1;
+
+  Ending ending = Ending::TerminalGone;
+  {
+    std::optional<platform::RawTerminal> terminal = platform::RawTerminal::Open(STDIN_FILENO);
+    if (!terminal) {
+      out << "The terminal cannot be put into raw mode.\n";
+      return 1;
+    }
+    const Banner banner(node, *facts, platform::LocaleIsUtf8());
+    banner.ShowTitle();
+    ending = Relay(link, *terminal, banner).Run();
+    banner.HideTitle();
+  }
+  switch (ending) {
+    case Ending::Detached:
+      out << "Detached from " << NodeText(node) << "; the visit goes on.\n";
+      break;
+    case Ending::VisitEnded:
+      out << "The visit on " << NodeText(node) << " has ended.\n";
+      break;
+    case Ending::TerminalGone:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace bourse::door

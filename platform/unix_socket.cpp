@@ -1,0 +1,147 @@
+// Unix sockets: the private folder, the listener and its hand-over from a
+// dead owner, connecting, and the peer's credentials.
+#include "platform/unix_socket.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/retry.h"
+
+namespace bourse::platform {
+namespace {
+
+constexpr int kBacklog = 4;
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateSocketMode = 0600;
+
+// The address of a path; false when the path does not fit.
+bool AddressOf(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  return true;
+}
+
+UniqueFd NewSocket() {
+  return UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+}
+
+// The name the socket is made under before it takes the path over: beside
+// it, hidden, and this process's own.
+std::string ScratchName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return dir + "." + base + "." + std::to_string(getpid());
+}
+
+UnixListener::Result Failure(int error) {
+  return {UnixListener::Opened::Failed, std::nullopt, error};
+}
+
+}  // namespace
+
+FolderState MakePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return FolderState::Failed;
+  UniqueFd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.valid()) {
+    return errno == ENOTDIR || errno == ELOOP ? FolderState::NotAFolder : FolderState::Failed;
+  }
+  struct stat st {};
+  if (fstat(dir.get(), &st) != 0) return FolderState::Failed;
+  if (st.st_uid != geteuid()) return FolderState::NotOurs;
+  if ((st.st_mode & 07777) != kPrivateFolderMode && fchmod(dir.get(), kPrivateFolderMode) != 0) {
+    return FolderState::Failed;
+  }
+  return FolderState::Ready;
+}
+
+std::optional<PeerCredentials> PeerOf(int fd) {
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) {
+    return std::nullopt;
+  }
+  return PeerCredentials{cred.pid, cred.uid, cred.gid};
+}
+
+Connection ConnectTo(const std::string& path) {
+  sockaddr_un address;
+  if (!AddressOf(path, address)) return {Reach::Failed, {}, ENAMETOOLONG};
+  UniqueFd fd = NewSocket();
+  if (!fd.valid()) return {Reach::Failed, {}, errno};
+  const int r = RetryOnInterrupt([&] {
+    return connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  });
+  if (r == 0) return {Reach::Connected, std::move(fd), 0};
+  const int error = errno;
+  switch (error) {
+    case ENOENT:
+    case ECONNREFUSED:
+      return {Reach::NoListener, {}, error};
+    case EAGAIN:
+      return {Reach::Busy, {}, error};
+    default:
+      return {Reach::Failed, {}, error};
+  }
+}
+
+UnixListener::Result UnixListener::Open(const std::string& path) {
+  const std::string scratch = ScratchName(path);
+  sockaddr_un address;
+  if (!AddressOf(scratch, address)) return Failure(ENAMETOOLONG);
+  UniqueFd fd = NewSocket();
+  if (!fd.valid()) return Failure(errno);
+  unlink(scratch.c_str());  // left by an earlier process of this number that died
+  if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return Failure(errno);
+  }
+  auto dropScratch = [&](int error) {
+    unlink(scratch.c_str());
+    return Failure(error);
+  };
+  if (chmod(scratch.c_str(), kPrivateSocketMode) != 0) return dropScratch(errno);
+  if (listen(fd.get(), kBacklog) != 0) return dropScratch(errno);
+
+  const Connection existing = ConnectTo(path);
+  if (existing.reach == Reach::Connected || existing.reach == Reach::Busy) {
+    unlink(scratch.c_str());
+    return {Opened::InUse, std::nullopt, 0};
+  }
+  if (rename(scratch.c_str(), path.c_str()) != 0) return dropScratch(errno);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return Failure(errno);
+  return {Opened::Listening, UnixListener(std::move(fd), path, st.st_dev, st.st_ino), 0};
+}
+
+UnixListener::UnixListener(UniqueFd fd, std::string path, dev_t dev, ino_t ino)
+    : fd_(std::move(fd)), path_(std::move(path)), dev_(dev), ino_(ino) {}
+
+UnixListener::UnixListener(UnixListener&& other) noexcept
+    : fd_(std::move(other.fd_)), path_(std::move(other.path_)), dev_(other.dev_), ino_(other.ino_) {
+  other.path_.clear();
+}
+
+UnixListener::~UnixListener() {
+  if (path_.empty() || !fd_.valid()) return;
+  // A later visit may have taken the path over already (this one hung): its
+  // socket stays.
+  struct stat st {};
+  if (lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
+    unlink(path_.c_str());
+  }
+}
+
+UniqueFd UnixListener::Accept() {
+  return UniqueFd(RetryOnInterrupt(
+      [&] { return accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); }));
+}
+
+}  // namespace bourse::platform

@@ -1,0 +1,78 @@
+// Unix-domain stream sockets as owners: a private folder for them, a
+// listener that takes a path over from a crashed owner and removes it when it
+// goes, a connection to a path, and the credentials of the process at the
+// other end. Every descriptor is non-blocking and close-on-exec.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/fd.h"
+
+namespace bourse::platform {
+
+enum class FolderState { Ready, NotOurs, NotAFolder, Failed };
+
+// Makes `path` a folder of mode 0700 of this process's user: made when
+// missing, its mode tightened when it is ours; refused when it is a symbolic
+// link, no folder, or another user's.
+FolderState MakePrivateFolder(const std::string& path);
+
+// The process at the other end of a Unix socket, as the kernel saw it connect.
+struct PeerCredentials {
+  pid_t pid = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+std::optional<PeerCredentials> PeerOf(int fd);
+
+enum class Reach { Connected, NoListener, Busy, Failed };
+struct Connection {
+  Reach reach = Reach::Failed;
+  UniqueFd fd;    // valid when Connected
+  int error = 0;  // errno of a failure
+};
+// Connects to the socket at `path`. NoListener: no socket there, or one that
+// nobody listens on (left by a process that died); Busy: the listener's queue
+// is full.
+Connection ConnectTo(const std::string& path);
+
+class UnixListener {
+ public:
+  enum class Opened { Listening, InUse, Failed };
+  struct Result;
+
+  // Listens at `path` with mode 0600. The socket is made under a name of its
+  // own beside the path and renamed over it once it listens, so the path
+  // never names a socket that refuses; a socket left at the path by a
+  // process that died is replaced, one that a live process listens on is
+  // kept (InUse).
+  static Result Open(const std::string& path);
+
+  UnixListener(UnixListener&& other) noexcept;
+  UnixListener& operator=(UnixListener&&) = delete;
+  UnixListener(const UnixListener&) = delete;
+  ~UnixListener();  // removes the path when it still names this listener's socket
+
+  int fd() const { return fd_.get(); }
+  const std::string& path() const { return path_; }
+  // The next waiting connection; invalid when none waits.
+  UniqueFd Accept();
+
+ private:
+  UnixListener(UniqueFd fd, std::string path, dev_t dev, ino_t ino);
+  UniqueFd fd_;
+  std::string path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+};
+
+struct UnixListener::Result {
+  Opened opened = Opened::Failed;
+  std::optional<UnixListener> listener;  // when Listening
+  int error = 0;                         // errno of a failure
+};
+
+}  // namespace bourse::platform

@@ -1,0 +1,301 @@
+// The real program launched as each Linux board launches a native door: the
+// drop file as that board writes it (its name, comm type and handle, line
+// ends, a closing ^Z), the caller where that board puts it (a pty as
+// standard I/O, a board's socket, a connection back to the board), the
+// environment and the working directory. Each plays a visit from the ANSI
+// probe to the return, and the caller's stream never holds the sysop's
+// status lines.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fd.h"
+#include "tests/e2e/pty_door.h"
+#include "tests/e2e/short_play.h"
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+using namespace bourse::e2e;
+using bourse::platform::UniqueFd;
+
+// The lines of a DOOR32.SYS: comm type, handle, speed, board, record, real
+// name, alias, level, time left, emulation, node.
+std::string Door32(const std::string& type, const std::string& handle, const std::string& board,
+                   const std::string& timeLeft, const std::string& end,
+                   const std::string& trailer = "") {
+  const std::vector<std::string> lines = {type,     handle, "38400",  board, "42", "JOHN SMITH",
+                                          "Johnny", "50",   timeLeft, "1",   "3"};
+  std::string text;
+  for (const auto& l : lines) text += l + end;
+  return text + trailer;
+}
+
+std::string DoorSys(const std::string& port) {
+  std::string text;
+  for (const auto& l : DoorSysLines(port)) text += l + "\r\n";
+  return text;
+}
+
+// The caller on a pty that the door has as its standard input and output,
+// as node-pty (ENiGMA½), Synchronet's Standard I/O and WWIV's STDIO mode run
+// a door; Mystic and MBSE hand over their own terminal the same way.
+std::unique_ptr<RemoteCaller> CallerOnPty(const GameDir& dir, DoorStart start) {
+  bourse::testing::PtyPair pty = bourse::testing::OpenPtyPair(25, 80);
+  start.in = start.out = pty.slave.get();
+  auto door = std::make_unique<Door>(dir, start);
+  UniqueFd from(dup(pty.master.get()));
+  return std::make_unique<RemoteCaller>(std::move(door), std::move(pty.master), std::move(from));
+}
+
+// The caller on one end of a socket pair whose other end the door inherits.
+std::unique_ptr<RemoteCaller> CallerOnSocket(const GameDir& dir, DoorStart start, int doorEnd,
+                                             UniqueFd callerEnd) {
+  start.keep.push_back(doorEnd);
+  auto door = std::make_unique<Door>(dir, start);
+  UniqueFd from(dup(callerEnd.get()));
+  return std::make_unique<RemoteCaller>(std::move(door), std::move(callerEnd), std::move(from));
+}
+
+struct SocketPair {
+  UniqueFd door, caller;
+};
+SocketPair MakeSocketPair() {
+  int sv[2] = {-1, -1};
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  return {UniqueFd(sv[0]), UniqueFd(sv[1])};
+}
+
+// The whole visit, then what every launch must show.
+void PlayWholeVisit(const GameDir& dir, RemoteCaller& caller) {
+  EXPECT_EQ(PlayShort(caller, {}), 0) << caller.received();
+  const std::string& seen = caller.received();
+  EXPECT_NE(seen.find("Thank you for using"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("HOME=Help"), std::string::npos) << "the sysop's status lines";
+  EXPECT_EQ(seen.find("Sec(0)="), std::string::npos) << "the sysop's status lines";
+  EXPECT_NE(ReadFile(dir.path() / "bourse.log").find("JOHN SMITH enter the game"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
+struct PtyLaunch {
+  const char* board;
+  const char* dropFile;  // as the board names it, in the game directory
+  std::string text;
+  std::vector<std::string> env;
+};
+
+TEST(BoardLaunch, EachBoardsDropFileWithTheCallerOnAPtyAsStandardIo) {
+  const PtyLaunch launches[] = {
+      {"ENiGMA 1/2, io: stdio (2 and -1, CR LF)",
+       "door32.sys",
+       Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"),
+       {}},
+      {"ENiGMA 1/2 with its proposed standard I/O (0 and 0)",
+       "door32.sys",
+       Door32("0", "0", "ENiGMA-BBS", "546", "\r\n"),
+       {"BOURSE_COM1=stdio"}},
+      {"Synchronet, Standard I/O (0 and -1, LF only, upper case)",
+       "DOOR32.SYS",
+       Door32("0", "-1", "Synchronet BBS for Linux Version 3.20", "60", "\n"),
+       {"BOURSE_CALLER=stdio"}},
+      {"Mystic on Unix (2 and 0, LF only)",
+       "door32.sys",
+       Door32("2", "0", "Mystic 1.10", "60", "\n"),
+       {}},
+      {"MBSE (0 and 0, CR LF and a closing ^Z)",
+       "door32.sys",
+       Door32("0", "0", "MBSE BBS", "60", "\r\n", "\x1a"),
+       {"BOURSE_CALLER=stdio"}},
+      {"MBSE with Use COMport (1 and 1)",
+       "door32.sys",
+       Door32("1", "1", "MBSE BBS", "60", "\r\n", "\x1a"),
+       {}},
+      {"WWIV on Linux (0, the time left in seconds)",
+       "door32.sys",
+       Door32("0", "0", "WWIV 5.9", "3600", "\r\n"),
+       {"BOURSE_CALLER=stdio"}},
+      {"a DOOR.SYS naming COM0:", "DOOR.SYS", DoorSys("COM0:"), {"BOURSE_CALLER=stdio"}},
+  };
+  for (const PtyLaunch& launch : launches) {
+    SCOPED_TRACE(launch.board);
+    GameDir dir;
+    dir.UseDropFile(launch.dropFile, launch.text);
+    std::vector<std::string> env = SysopEnvironment("5");
+    env.insert(env.end(), launch.env.begin(), launch.env.end());
+    std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
+    PlayWholeVisit(dir, *caller);
+  }
+}
+
+TEST(BoardLaunch, EnigmaWritesPerNodeDropFilesAndStartsTheDoorElsewhere) {
+  // ENiGMA 1/2 writes drop/node1/door32.sys and starts the door in the
+  // folder of its command; the door entry names node1.cfg in the game folder.
+  GameDir dir;
+  fs::create_directories(dir.path() / "drop/node1");
+  WriteFile(dir.path() / "drop/node1/door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
+  WriteFile(dir.path() / "node1.cfg",
+            (dir.path() / "drop/node1/door32.sys").string() + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
+  GameDir elsewhere(GameDir::Contents::Nothing);
+  std::unique_ptr<RemoteCaller> caller =
+      CallerOnPty(dir, {.args = {(dir.path() / "node1.cfg").string()},
+                        .env = SysopEnvironment("5"),
+                        .workingDirectory = elsewhere.path().string()});
+  PlayWholeVisit(dir, *caller);
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "LINTEL.ERR"));
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "nodes")) << "the node's console is the game's";
+}
+
+TEST(BoardLaunch, NeitherFolderHoldingTheGameIsAnErrorNamingBoth) {
+  GameDir dir;
+  dir.UseDropFile("door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
+  WriteFile(dir.path() / "bourse.cfg",
+            (dir.path() / "door32.sys").string() + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
+  fs::remove(dir.path() / "sysop.cfg");
+  GameDir elsewhere(GameDir::Contents::Nothing);
+  std::unique_ptr<RemoteCaller> caller =
+      CallerOnPty(dir, {.args = {(dir.path() / "bourse.cfg").string()},
+                        .env = SysopEnvironment("5"),
+                        .workingDirectory = elsewhere.path().string()});
+  EXPECT_TRUE(caller->Await("Sorry, an error ends the game here: File not found."))
+      << caller->received();
+  EXPECT_EQ(caller->WaitForExit(), 0);
+  const std::string log = ReadFile(elsewhere.path() / "LINTEL.ERR");
+  EXPECT_NE(log.find("sysop.cfg is in neither " + elsewhere.path().string() + " nor " +
+                     dir.path().string()),
+            std::string::npos)
+      << log;
+}
+
+TEST(BoardLaunch, WwivsTimeLeftIsReadAsSeconds) {
+  GameDir dir;
+  dir.UseDropFile("door32.sys", Door32("0", "0", "WWIV 5.9", "60", "\r\n"));  // one minute
+  std::vector<std::string> env = SysopEnvironment("5");
+  env.push_back("BOURSE_CALLER=stdio");
+  std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
+  EXPECT_TRUE(caller->Await("Sorry, but your time has expired!")) << caller->received();
+  EXPECT_EQ(caller->WaitForExit(), 0);
+}
+
+TEST(BoardLaunch, SynchronetsSocketGetsNoTelnetOfTheDoors) {
+  GameDir dir;
+  SocketPair line = MakeSocketPair();
+  dir.UseDropFile("DOOR32.SYS", Door32("2", std::to_string(line.door.get()),
+                                       "Synchronet BBS for Linux Version 3.20", "60", "\n"));
+  std::unique_ptr<RemoteCaller> caller =
+      CallerOnSocket(dir, {.env = SysopEnvironment("5")}, line.door.get(), std::move(line.caller));
+  line.door.Reset();
+  PlayWholeVisit(dir, *caller);
+  EXPECT_EQ(caller->received().find('\xff'), std::string::npos) << "no telnet negotiation";
+}
+
+TEST(BoardLaunch, RawDescriptorIsAPlainByteStream) {
+  GameDir dir;
+  dir.UseDoorSys("COM1:");
+  SocketPair line = MakeSocketPair();
+  std::vector<std::string> env = SysopEnvironment("5");
+  env.push_back("BOURSE_CALLER=raw:" + std::to_string(line.door.get()));
+  std::unique_ptr<RemoteCaller> caller =
+      CallerOnSocket(dir, {.env = env}, line.door.get(), std::move(line.caller));
+  line.door.Reset();
+  PlayWholeVisit(dir, *caller);
+  EXPECT_EQ(caller->received().find('\xff'), std::string::npos) << "no telnet on a raw line";
+}
+
+TEST(BoardLaunch, EnigmasSocketDoorConnectsBackToTheBoard) {
+  // ENiGMA 1/2's io: socket listens on a port ({srvPort}) for the door to connect to.
+  UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener.get(), 1), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  GameDir dir;
+  dir.UseDropFile("door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
+  std::vector<std::string> env = SysopEnvironment("5");
+  env.push_back("BOURSE_CALLER=tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  auto door = std::make_unique<Door>(dir, DoorStart{.env = env});
+  pollfd p{listener.get(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  UniqueFd to(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  ASSERT_TRUE(to.valid());
+  UniqueFd from(dup(to.get()));
+  RemoteCaller caller(std::move(door), std::move(to), std::move(from));
+  PlayWholeVisit(dir, caller);
+  EXPECT_EQ(caller.received().find('\xff'), std::string::npos) << "a raw connection";
+}
+
+TEST(BoardLaunch, DelIsBackspace) {
+  // "2", DEL, "3", Enter buys stock 3 (at $18: 555 shares of $10,000), not stock 2 ($22: 454).
+  GameDir dir;
+  dir.UseDoorSys("COM1:");
+  std::vector<std::string> env = SysopEnvironment("5");
+  env.push_back("BOURSE_CALLER=stdio");
+  std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
+  ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+  caller->Type("\r");
+  ASSERT_TRUE(caller->Await("Days left")) << caller->received();
+  caller->Settle();
+  caller->Type("b");  // the trade screen, then its purchase
+  ASSERT_TRUE(caller->Await("Other keys")) << caller->received();
+  caller->Settle();
+  caller->Type("b");
+  ASSERT_TRUE(caller->Await("Buy Stock in [1-10]- ")) << caller->received();
+  caller->Settle();
+  caller->Type(
+      "2\x7f"
+      "3\r");
+  EXPECT_TRUE(caller->Await("You can afford 555 shares.")) << caller->received();
+}
+
+TEST(LineErrors, ALineThatCannotBeOpenedIsNamedNeverACarrierLost) {
+  struct Case {
+    const char* dropFile;
+    std::string text;
+    std::string setting;
+    std::string named;
+  } cases[] = {
+      {"DOOR.SYS", DoorSys("COM1:"), "BOURSE_COM1=/dev/no-such-line",
+       "BOURSE_COM1=/dev/no-such-line"},
+      {"DOOR.SYS", DoorSys("COM1:"), "BOURSE_COM1=fd:987", "BOURSE_COM1=fd:987"},
+      {"door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"), "BOURSE_SEED=1",
+       "DOOR32.SYS handle -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    GameDir dir;
+    dir.UseDropFile(c.dropFile, c.text);
+    std::vector<std::string> env = SysopEnvironment("5");
+    env.push_back(c.setting);
+    Door door(dir, {.env = env});  // standard I/O is /dev/null: no caller there
+    EXPECT_EQ(door.WaitForExit(15s), 0);
+    const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+    EXPECT_NE(log.find(c.named), std::string::npos) << log;
+    EXPECT_EQ(log.find("Carrier"), std::string::npos) << log;
+  }
+}
+
+TEST(LineErrors, TheCallerOnStandardIoIsToldOfAnErrorBeforeTheFarewell) {
+  GameDir dir;
+  dir.UseDoorSys("COM1:");
+  WriteFile(dir.path() / "bxhighs.dat", "\"Ann\",12x,\"12-01-2026\"\r\n");
+  std::vector<std::string> env = SysopEnvironment("5");
+  env.push_back("BOURSE_CALLER=stdio");
+  std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
+  EXPECT_TRUE(caller->Await("Sorry, an error ends the game here: Type Mismatch."))
+      << caller->received();
+  EXPECT_TRUE(caller->Await("Thank you for using")) << caller->received();
+  EXPECT_EQ(caller->WaitForExit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The bulletins of the real program at the end of a play: the colour
+// bulletin's name made from a plain bulletin's path with slashes, and the
+// copies to the sysop's bulletin paths, which log a failure and let the play
+// go on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/pty_door.h"
+#include "tests/e2e/short_play.h"
+
+namespace {
+
+using namespace bourse::e2e;
+
+std::string FreshList(const std::string& bulletinName) {
+  std::string list = bulletinName + "\r\n";
+  for (int i = 0; i < 10; ++i) list += "0,NO NAME\r\n";
+  return list;
+}
+
+// sysop.cfg with its first two lines, the colour and the plain bulletin's
+// copy paths, replaced.
+void UseBulletinPaths(const GameDir& dir, const std::string& colour, const std::string& plain) {
+  std::string cfg = ReadFile(dir.path() / "sysop.cfg");
+  const size_t second = cfg.find("\r\n") + 2;
+  cfg = colour + "\r\n" + plain + cfg.substr(cfg.find("\r\n", second));
+  WriteFile(dir.path() / "sysop.cfg", cfg);
+}
+
+void ExpectACleanEnd(LocalSysop& sysop, int code) {
+  EXPECT_EQ(code, 0) << sysop.Seen();
+  EXPECT_NE(sysop.Seen().find("Returning you to DOS"), std::string::npos) << sysop.Seen();
+}
+
+TEST(BulletinNames, APathWithSlashesGetsItsColourBulletinBesideThePlainOne) {
+  struct Case {
+    std::string listLine;  // the list file's first line, below the game directory
+    std::string plain;
+    std::string colour;
+  } cases[] = {
+      {"./TOPTENS.BLT", "TOPTENS.BLT", "TOPTENSG.BLT"},
+      {"{dir}/blt/TOPSCORE.BLT", "blt/TOPSCORE.BLT", "blt/TOPSCORG.BLT"},
+  };
+  for (const Case& c : cases) {
+    GameDir dir;
+    fs::create_directory(dir.path() / "bulletins");
+    fs::create_directory(dir.path() / "blt");
+    std::string line = c.listLine;
+    if (line.starts_with("{dir}")) line.replace(0, 5, dir.path().string());
+    WriteFile(dir.path() / "BOURSE.BUL", FreshList(line));
+    LocalSysop sysop(dir);
+    ExpectACleanEnd(sysop, PlayShort(sysop, {.seeTopTen = true}));
+    EXPECT_TRUE(fs::exists(dir.path() / c.plain)) << line;
+    EXPECT_NE(ReadFile(dir.path() / c.colour).find("\x1b[1;31;40m\x1b[11C 1. Sysop"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(ReadFile(dir.path() / "bulletins/BOURSEG.BLT"), ReadFile(dir.path() / c.colour));
+    EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+  }
+}
+
+TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
+  GameDir dir;
+  fs::create_directory(dir.path() / "bulletins");
+  UseBulletinPaths(dir, "nofolder/BOURSEG.BLT", "bulletins");
+  LocalSysop sysop(dir);
+  ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  EXPECT_EQ(ReadFile(dir.path() / "LINTEL.ERR"),
+            "Lintel: Cannot copy BOURSE.BLT to bulletins: Is a directory\r\n"
+            "Lintel: Cannot copy BOURSEG.BLT to nofolder/BOURSEG.BLT: No such file or "
+            "directory\r\n"
+            "Lintel: Cannot copy bourse.html to nofolder/bourse.html: No such file or "
+            "directory\r\n");
+  EXPECT_NE(ReadFile(dir.path() / "players.dat").find("\"SysOp\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path() / "BOURSEG.BLT"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The price charts in a visit of the real program: a remote caller on a tty
+// line (the test reads the line into a screen model of its own) with the
+// sysop watching on the console. A few market days, G, a stock's chart
+// large and back; G from the portfolio and the trade screen; every key of
+// the report's prompt; and after the play the standings page beside the
+// bulletins and its copy beside the colour bulletin's copy.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/pty_door.h"
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+using namespace bourse::e2e;
+using bourse::platform::ScreenModel;
+
+const std::string kEnter = "\r";
+// What the command prompt sends: its place on row 22, its colour, no text.
+const std::string kCommandPrompt = "\x1b[22;1f\x1b[0;30;40m\x1b[0m";
+
+// The caller's end of a tty line. A thread of its own reads everything the
+// door sends as it comes, so the door never waits on a full line while the
+// test watches the sysop's screen.
+class CallerLine {
+ public:
+  CallerLine() : pair_(bourse::testing::OpenPtyPair(0, 0)) {
+    if (pair_.ok()) reader_ = std::thread([this] { Read(); });
+  }
+  ~CallerLine() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+  bool ok() const { return pair_.ok(); }
+  const std::string& path() const { return pair_.path; }
+  bool Send(const std::string& keys) { return SendBytes(pair_.master.get(), keys); }
+  // Waits until `text` has arrived at or after byte `from`.
+  bool WaitFor(const std::string& text, size_t from = 0) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, kScreenWait, [&] {
+      return received_.size() >= from && received_.find(text, from) != std::string::npos;
+    });
+  }
+  std::string Received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  // The caller's terminal after everything that has arrived.
+  ScreenModel Screen() {
+    ScreenModel screen;
+    screen.Write(Received());
+    return screen;
+  }
+
+ private:
+  void Read() {
+    while (!stop_) {
+      pollfd p{pair_.master.get(), POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(pair_.master.get(), buf, sizeof buf);
+      if (n <= 0) return;  // the door has closed the line
+      std::lock_guard lock(mutex_);
+      received_.append(buf, static_cast<size_t>(n));
+      arrived_.notify_all();
+    }
+  }
+  bourse::testing::PtyPair pair_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string received_;
+  std::thread reader_;
+};
+
+// A remote visit of JOHN SMITH on COM1, the sysop's console on a pty.
+class RemoteChartsVisit {
+ public:
+  explicit RemoteChartsVisit(GameDir& dir)
+      : door_(dir, {.env = Environment(), .controllingTerminal = sysop_.slave()}) {}
+  SysopTerminal& sysop() { return sysop_; }
+  CallerLine& caller() { return caller_; }
+  void Keys(const std::string& keys) { ASSERT_TRUE(caller_.Send(keys)); }
+  int WaitForExit() { return sysop_.WaitForExit(door_); }
+
+ private:
+  std::vector<std::string> Environment() {
+    std::vector<std::string> env = SysopEnvironment("12345");
+    env.push_back("BOURSE_COM1=" + caller_.path());
+    return env;
+  }
+  CallerLine caller_;
+  SysopTerminal sysop_;
+  Door door_;
+};
+
+// What bytes show on a screen: their text without escape sequences and control bytes.
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e)) ++i;
+    } else if (static_cast<unsigned char>(bytes[i]) >= 32) {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+// The caller's rows 1 to 22 as the sysop sees them.
+void ExpectSameRows(SysopTerminal& sysop, const ScreenModel& caller) {
+  for (int row = 1; row <= 22; ++row) {
+    EXPECT_EQ(caller.RowBytes(row), sysop.Row(row)) << "row " << row << "\n" << sysop.Dump();
+  }
+}
+
+// Every cell of the ten small charts' plots is a block, a half block, the
+// shade of the days to come or a blank, in the colours of a rise, a fall,
+// no change or the days to come.
+void ExpectChartCells(const ScreenModel& screen) {
+  for (int band = 0; band < 5; ++band) {
+    for (int plotRow = 1; plotRow <= 3; ++plotRow) {
+      const int row = 3 + band * 4 + plotRow;
+      for (int col : {7, 47}) {
+        for (int c = col; c < col + 33; ++c) {
+          const bourse::platform::Cell cell = screen.At(row, c);
+          if (cell.ch == ' ') continue;
+          EXPECT_TRUE(cell.ch == 0xDB || cell.ch == 0xDC || cell.ch == 0xB0)
+              << "row " << row << ", column " << c << ": " << int{cell.ch};
+          const int fg = cell.attr & 0x0F;
+          EXPECT_TRUE(fg == 10 || fg == 12 || fg == 7 || fg == 8) << "colour " << fg;
+        }
+      }
+    }
+  }
+}
+
+// A screen reached by a key at the report's prompt, and the keys back.
+struct PromptKey {
+  const char* key;
+  int row;
+  const char* shows;
+  const char* back;
+};
+
+TEST(ChartsVisit, ACallerSeesEveryStockAtAGlanceAndOneStockLarge) {
+  GameDir dir;
+  dir.UseDoorSys();
+  fs::create_directory(dir.path() / "bulletins");
+  RemoteChartsVisit visit(dir);
+  ASSERT_TRUE(visit.caller().ok());
+  CallerLine& caller = visit.caller();
+  SysopTerminal& sysop = visit.sysop();
+
+  ASSERT_TRUE(caller.WaitFor("\x1b[6n"));
+  visit.Keys("\x1b[1;1R");
+  ASSERT_TRUE(sysop.Shows(12, 50, "Visits left today: 2"));
+  const size_t title = caller.Received().size();
+  visit.Keys(kEnter);
+  ASSERT_TRUE(sysop.Shows(20, 19, "30"));
+
+  // Keys that are no command change nothing: the next thing sent after the
+  // report's prompt is the charts screen.
+  ASSERT_TRUE(caller.WaitFor(kCommandPrompt, title));
+  const size_t before = caller.Received().size();
+  visit.Keys("x" + kEnter + "g");
+  ASSERT_TRUE(sysop.Shows(1, 35, "PRICE CHARTS"));
+  ASSERT_TRUE(caller.WaitFor("for the report- ", before));
+  const std::string sent = caller.Received().substr(before);
+  EXPECT_EQ(Visible(sent.substr(0, sent.find("\x1b[2J"))), "") << "the report was redrawn";
+
+  // The first day: one point a chart, and every chart says so.
+  EXPECT_TRUE(sysop.Shows(2, 2, "Start of the play, no market day yet"));
+  EXPECT_TRUE(sysop.Shows(3, 2, "1 BSM  35            no market day yet"));
+  EXPECT_TRUE(sysop.Shows(23, 2, "Stock [1-10] for its chart, <ENTER> for the report- "));
+  EXPECT_EQ(sysop.screen().At(5, 7).ch, 0xDC);  // the start's half block beside its label
+  ExpectSameRows(sysop, caller.Screen());
+  visit.Keys(kEnter);
+  ASSERT_TRUE(sysop.Shows(1, 34, "STOCK REPORT"));
+
+  // Three market days, then the charts with their moves.
+  for (const char* daysLeft : {"29", "28", "27"}) {
+    visit.Keys("n");
+    ASSERT_TRUE(sysop.Shows(1, 35, "MARKET NEWS"));
+    visit.Keys(kEnter);
+    ASSERT_TRUE(sysop.Shows(20, 19, daysLeft));
+  }
+  const size_t charts = caller.Received().size();
+  visit.Keys("G");
+  ASSERT_TRUE(sysop.Shows(2, 2, "Market day 3 of 31"));
+  ASSERT_TRUE(caller.WaitFor("for the report- ", charts));
+  EXPECT_TRUE(sysop.Shows(3, 2, "1 BSM  "));
+  EXPECT_TRUE(sysop.Shows(11, 2, "3 QFP  "));
+  EXPECT_TRUE(sysop.Shows(19, 41, "10 WPL  "));
+  const ScreenModel callerCharts = caller.Screen();
+  ExpectSameRows(sysop, callerCharts);
+  ExpectChartCells(callerCharts);
+  // Four days so far, in the first four columns of every chart, and the days to come shaded.
+  for (int row : {6, 10, 14, 18, 22}) {
+    EXPECT_EQ(callerCharts.At(row, 7 + 4).ch, 0xB0) << sysop.Dump();
+    EXPECT_NE(callerCharts.At(row, 7 + 3).ch, 0xB0) << sysop.Dump();
+  }
+
+  // Stock 3 large, then back to the charts and on to the report.
+  const size_t large = caller.Received().size();
+  visit.Keys("3" + kEnter);
+  ASSERT_TRUE(sysop.Shows(1, 35, "PRICE CHART "));
+  ASSERT_TRUE(caller.WaitFor("to Continue", large));
+  EXPECT_TRUE(sysop.Shows(2, 2, "3 QFP  Quillfeather Press"));
+  EXPECT_TRUE(sysop.Shows(20, 3, "day  0"));
+  EXPECT_TRUE(sysop.Shows(21, 2, "news"));
+  EXPECT_TRUE(sysop.Shows(22, 2, "E earnings up"));
+  EXPECT_TRUE(sysop.Shows(23, 27, "Press <ENTER> to Continue"));
+  ExpectSameRows(sysop, caller.Screen());
+  visit.Keys(kEnter);
+  ASSERT_TRUE(sysop.Shows(2, 2, "Market day 3 of 31"));
+  visit.Keys(kEnter);
+  ASSERT_TRUE(sysop.Shows(1, 34, "STOCK REPORT"));
+  EXPECT_TRUE(sysop.Shows(20, 19, "27"));
+
+  // G from the portfolio and from the trade screen; Enter goes to the report.
+  for (const auto& [key, title] : {std::pair{"p", "YOUR PORTFOLIO"}, {"b", "TRADING FLOOR"}}) {
+    const std::string screen = key;
+    visit.Keys(screen);
+    ASSERT_TRUE(sysop.Shows(1, 0, title));
+    visit.Keys("g");
+    ASSERT_TRUE(sysop.Shows(2, 2, "Market day 3 of 31"));
+    visit.Keys(kEnter);
+    ASSERT_TRUE(sysop.Shows(1, 34, "STOCK REPORT")) << "after G from " << screen;
+  }
+
+  // Every key of the report's prompt, small or capital, leads where it did.
+  const PromptKey keys[] = {
+      {"h", 17, "G \xc4 Graphs: the price charts", "\r"},
+      {"H", 1, "HOW TO PLAY", "\r"},
+      {"v", 13, "All-time high score", "\r"},
+      {"c", 1, "MARKET NEWS", "\r"},
+      {"P", 1, "YOUR PORTFOLIO", "m"},
+      {"s", 1, "TRADING FLOOR", "M"},
+      {"B", 1, "TRADING FLOOR", "m"},
+      {"M", 1, "STOCK REPORT", ""},
+  };
+  for (const PromptKey& k : keys) {
+    visit.Keys(k.key);
+    ASSERT_TRUE(sysop.Shows(k.row, 0, k.shows)) << "key " << k.key;
+    visit.Keys(k.back);
+    ASSERT_TRUE(sysop.Shows(1, 34, "STOCK REPORT")) << "back from " << k.key;
+  }
+  visit.Keys("n");
+  ASSERT_TRUE(sysop.Shows(1, 35, "MARKET NEWS"));
+  visit.Keys(kEnter);
+  ASSERT_TRUE(sysop.Shows(20, 19, "26"));
+
+  // Q ends the play; the standings page is written and copied.
+  visit.Keys("q");
+  ASSERT_TRUE(sysop.Shows(1, 0, "Your final score is "));
+  visit.Keys(kEnter);
+  ASSERT_TRUE(sysop.Shows(11, 17, "Would you like to see the Top Ten List? [Y/n] > "));
+  visit.Keys("n");
+  EXPECT_EQ(visit.WaitForExit(), 0) << sysop.Dump();
+  const std::string page = ReadFile(dir.path() / "bourse.html");
+  EXPECT_NE(page.find("<td>John Smith</td>"), std::string::npos) << page;
+  EXPECT_EQ(ReadFile(dir.path() / "bulletins" / "bourse.html"), page);
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// A node's console from another terminal, with the real program on both
+// ends: a remote visit whose caller is on a pty that is the door's standard
+// I/O (as Linux boards run doors, with no screen of the door's own), and
+// `bourse WATCH 3` and `bourse WHO` run beside it in the game folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/os.h"
+#include "tests/e2e/pty_door.h"
+#include "tests/e2e/status_figures.h"
+
+namespace {
+
+using namespace bourse::e2e;
+using bourse::platform::ScreenModel;
+
+const std::string kProbe = "\x1b[6n";
+const std::string kProbeAnswer = "\x1b[1;1R";
+const std::string kF10 = "\x1b[21~";
+const std::string kEscape = "\x1b";
+const std::string kDetach = "\x1d";
+
+// The caller of DOOR.SYS (JOHN SMITH on node 3, 60 minutes) on a pty that
+// is the door's standard input, output and controlling terminal.
+class CallerVisit {
+ public:
+  explicit CallerVisit(GameDir& d) : dir(d) {
+    dir.UseDoorSys();
+    std::vector<std::string> env = SysopEnvironment("7");
+    env.push_back("BOURSE_COM1=stdio");
+    door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave()});
+    EXPECT_TRUE(caller.WaitFor(
+        [&](const ScreenModel&) { return caller.received().find(kProbe) != std::string::npos; }));
+    EXPECT_TRUE(caller.Send(kProbeAnswer));
+    EXPECT_TRUE(caller.Shows(23, 27, "Press <ENTER> to Continue"));
+  }
+
+  GameDir& dir;
+  SysopTerminal caller;
+  std::optional<Door> door;
+};
+
+// `bourse WATCH 3` on a terminal of its own.
+class Watcher {
+ public:
+  explicit Watcher(const GameDir& dir, const std::vector<std::string>& env = SysopEnvironment("7"))
+      : door(dir, {.args = {"WATCH", "3"}, .env = env, .controllingTerminal = terminal.slave()}) {}
+  SysopTerminal terminal;
+  Door door;
+};
+
+const std::string kF5 = "\x1b[15~";
+
+// What `bourse WHO` prints in the game folder.
+std::string Who(const GameDir& dir) {
+  int out[2];
+  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+  Door who(dir, {.args = {"WHO"}, .out = out[1]});
+  close(out[1]);
+  std::string seen;
+  ReadUntil(out[0], "\x04", seen);  // to the end of the output
+  close(out[0]);
+  EXPECT_EQ(who.WaitForExit(kScreenWait), 0);
+  return seen;
+}
+
+// The CPU time the program has had (user and system), in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+std::string Me() {
+  return bourse::platform::UserNameOf(geteuid());
+}
+
+TEST(NodeConsole, AWatcherSeesTheVisitAddsTimeChatsAndDetachesWhileTheCallerPlaysOn) {
+  GameDir dir;
+  CallerVisit visit(dir);
+  SysopTerminal& caller = visit.caller;
+  EXPECT_NE(Who(visit.dir).find("   3  JOHN SMITH                   60  "), std::string::npos)
+      << Who(visit.dir);
+
+  Watcher w(visit.dir);
+  SysopTerminal& watcher = w.terminal;
+  ASSERT_TRUE(watcher.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+  ASSERT_TRUE(watcher.Shows(23, 27, "Press <ENTER> to Continue"));
+  EXPECT_TRUE(watcher.Shows(25, 60, "HOME=Help"));
+  // The title screen as the caller sees it, row for row.
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(watcher.Row(row), caller.Row(row)) << "row " << row << "\n" << watcher.Dump();
+  }
+  const std::string whoWatched = Who(visit.dir);
+  EXPECT_NE(whoWatched.find("by " + Me()), std::string::npos) << whoWatched;
+
+  const int minutes = AddTenMinutes(watcher);
+  EXPECT_GE(minutes, 69);
+
+  // A chat from the watcher's keyboard: both sides type into it.
+  ASSERT_TRUE(watcher.Send(kF10));
+  ASSERT_TRUE(caller.Shows(1, 1, "Sysop CHAT active at"));
+  ASSERT_TRUE(watcher.Send("hello caller\r"));
+  EXPECT_TRUE(caller.WaitFor([](const ScreenModel& s) { return ScreenHolds(s, "hello caller"); }))
+      << caller.Dump();
+  ASSERT_TRUE(caller.Send("hi sysop\r"));
+  EXPECT_TRUE(watcher.WaitFor([](const ScreenModel& s) { return ScreenHolds(s, "hi sysop"); }))
+      << watcher.Dump();
+  ASSERT_TRUE(watcher.Send(kEscape));  // a lone Escape from the watcher ends the chat
+  ASSERT_TRUE(caller.WaitFor([](const ScreenModel& s) {
+    return ScreenHolds(s, "Sysop CHAT ended at");
+  })) << caller.Dump();
+  ASSERT_TRUE(caller.Send("\r"));
+  ASSERT_TRUE(caller.Shows(23, 27, "Press <ENTER> to Continue"));
+
+  ASSERT_TRUE(watcher.Send(kDetach));
+  EXPECT_EQ(watcher.WaitForExit(w.door), 0);
+  // Said on the terminal's own screen, after the watcher's is put away.
+  EXPECT_NE(watcher.received().find("Detached from node 3; the visit goes on.\r\n"),
+            std::string::npos);
+  EXPECT_NE(Who(visit.dir).find("  no"), std::string::npos);
+
+  // The caller plays on, then hangs up: the drop file gets the added time.
+  ASSERT_TRUE(caller.Send("\r"));
+  ASSERT_TRUE(caller.Shows(21, 0, "Quit"));
+  caller.HangUp();
+  EXPECT_EQ(visit.door->WaitForExit(kScreenWait), 0);
+  const std::vector<std::string> lines = DoorSysLines("COM1:");
+  std::istringstream written(ReadFile(visit.dir.path() / "DOOR.SYS"));
+  std::string line;
+  for (int i = 0; i <= 18 && std::getline(written, line); ++i) {
+  }
+  // The figure shown last, give or take the minute the clock may have turned.
+  EXPECT_NEAR(std::stoi(line), minutes, 1) << ReadFile(visit.dir.path() / "DOOR.SYS");
+  EXPECT_EQ(Who(visit.dir), "No node is in play.\n");
+  EXPECT_FALSE(fs::exists(visit.dir.path() / "nodes/3.sock"));
+  EXPECT_FALSE(fs::exists(visit.dir.path() / "LINTEL.ERR"))
+      << ReadFile(visit.dir.path() / "LINTEL.ERR");
+}
+
+TEST(NodeConsole, OneWatcherAtATimeAndOneKilledOrClosedCostsTheVisitNothing) {
+  GameDir dir;
+  CallerVisit visit(dir);
+  struct stat st {};
+  ASSERT_EQ(lstat((visit.dir.path() / "nodes").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(lstat((visit.dir.path() / "nodes/3.sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  std::optional<Watcher> first(std::in_place, visit.dir);
+  ASSERT_TRUE(first->terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+  Watcher second(visit.dir);
+  EXPECT_EQ(second.terminal.WaitForExit(second.door), 1);
+  EXPECT_NE(second.terminal.received().find("Node 3 is watched by " + Me() + " on /dev/"),
+            std::string::npos)
+      << second.terminal.received();
+
+  // The first watcher dies with its socket half read: the door drops it and
+  // sleeps as before, however long it waits.
+  first->door.Signal(SIGKILL);
+  EXPECT_EQ(first->door.WaitForExit(kScreenWait), 128 + SIGKILL);
+  first.reset();
+  const long before = CpuTicks(visit.door->pid());
+  usleep(2'000'000);
+  const long spent = CpuTicks(visit.door->pid()) - before;
+  EXPECT_LT(spent * 1000 / sysconf(_SC_CLK_TCK), 200) << "ms of CPU in two idle seconds";
+  EXPECT_NE(Who(visit.dir).find("  no"), std::string::npos);
+
+  // The visit goes on, and the next watcher takes the place.
+  Watcher third(visit.dir);
+  ASSERT_TRUE(third.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+  ASSERT_TRUE(visit.caller.Send("\r"));
+  EXPECT_TRUE(third.terminal.Shows(21, 0, "Quit"));
+  // Closing the watcher's terminal detaches it too.
+  third.terminal.HangUp();
+  EXPECT_NE(third.door.WaitForExit(kScreenWait), -1);
+  EXPECT_NE(Who(visit.dir).find("  no"), std::string::npos);
+}
+
+TEST(NodeConsole, TheShellKeyOfAWatcherRunsTheShellInTheWatchersTerminal) {
+  GameDir dir;
+  CallerVisit visit(dir);
+  // The watcher's shell tells where it ran and ends at once.
+  const fs::path shell = dir.path() / "shell.sh";
+  WriteFile(shell, "#!/bin/sh\ntty > \"" + (dir.path() / "shell-ran").string() + "\"\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  std::vector<std::string> env = SysopEnvironment("7");
+  env.push_back("SHELL=" + shell.string());
+  Watcher w(dir, env);
+  ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+
+  ASSERT_TRUE(w.terminal.Send(kF5));
+  EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
+    return ScreenHolds(s, "Sysop has exited to DOS ...");
+  })) << visit.caller.Dump();
+  ASSERT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
+    return ScreenHolds(s, "I'm back. Thanks for waiting!");
+  })) << visit.caller.Dump();
+  EXPECT_TRUE(ReadFile(dir.path() / "shell-ran").starts_with("/dev/pts/"))
+      << "the shell ran on the watcher's terminal";
+  EXPECT_TRUE(w.terminal.Shows(23, 0, "Press <ENTER> to Continue"));
+  ASSERT_TRUE(w.terminal.Send("\r"));  // the door's prompt after the shell, from the watcher
+  EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
+    return !ScreenHolds(s, "I'm back") && ScreenHolds(s, "Visits left today");
+  })) << "the title screen given back\n"
+      << visit.caller.Dump();
+  EXPECT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH")) << "still watching";
+}
+
+TEST(NodeConsole, ASocketLeftByAVisitThatDiedIsNoNodeInPlayAndTheNextVisitTakesItOver) {
+  GameDir dir;
+  {
+    CallerVisit crashed(dir);
+    crashed.door->Signal(SIGKILL);
+    EXPECT_EQ(crashed.door->WaitForExit(kScreenWait), 128 + SIGKILL);
+  }
+  ASSERT_TRUE(fs::exists(dir.path() / "nodes/3.sock"));
+  EXPECT_EQ(Who(dir), "No node is in play.\n");
+  {
+    Watcher w(dir);
+    EXPECT_EQ(w.terminal.WaitForExit(w.door), 1);
+    EXPECT_NE(w.terminal.received().find("No visit is in play on node 3.\r\n"), std::string::npos)
+        << w.terminal.received();
+  }
+  CallerVisit next(dir);
+  Watcher w(dir);
+  EXPECT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+  EXPECT_NE(Who(dir).find("   3  JOHN SMITH"), std::string::npos);
+  // The end of the visit ends the watcher, its terminal given back as it was.
+  next.caller.HangUp();
+  EXPECT_EQ(next.door->WaitForExit(kScreenWait), 0);
+  EXPECT_EQ(w.terminal.WaitForExit(w.door), 0);
+  EXPECT_NE(w.terminal.received().find("The visit on node 3 has ended.\r\n"), std::string::npos)
+      << w.terminal.received();
+  const SysopTerminal untouched;
+  EXPECT_TRUE(SameTerminalMode(untouched.Mode(), w.terminal.Mode()));
+  EXPECT_FALSE(fs::exists(dir.path() / "nodes/3.sock"));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The ways a board or the sysop ends a door from outside: SIGTERM at a node's
+// shutdown, SIGHUP at a hang-up, SIGINT; and the sysop's terminal closed under
+// the door when no SIGHUP reaches it. Each ends the visit in order: exit 0,
+// the drop file written back, the terminal as it was; a remote caller is
+// still served when only the sysop's terminal went; and the sysop's normal
+// screen keeps the door's last words.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/pty_door.h"
+#include "tests/e2e/short_play.h"
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+using namespace bourse::e2e;
+using bourse::platform::UniqueFd;
+
+std::string SplitOff(const std::string& text, int line) {
+  size_t start = 0;
+  for (int n = 1; n < line; ++n) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return "";
+    ++start;
+  }
+  const size_t end = text.find("\r\n", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Line 17 of the DOOR.SYS fixture as the write-back gives it: dashes, not slashes.
+bool WrittenBack(const GameDir& dir) {
+  return SplitOff(ReadFile(dir.path() / "DOOR.SYS"), 17) == "12-20-94";
+}
+
+// What the sysop's terminal showed after the door left the alternate screen.
+std::string AfterTheDoor(const SysopTerminal& t) {
+  const std::string& all = t.received();
+  const size_t left = all.rfind("\x1b[?1049l");
+  return left == std::string::npos ? std::string() : all.substr(left);
+}
+
+const int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+TEST(StopSignals, EndALocalVisitInOrder) {
+  for (int sig : kStopSignals) {
+    for (const char* port : {"", "COM0:"}) {  // LOCAL, and a drop file of a local visit
+      SCOPED_TRACE(std::string(strsignal(sig)) + " " + (*port ? port : "LOCAL"));
+      GameDir dir;
+      if (*port) dir.UseDoorSys(port);
+      SysopTerminal t;
+      const termios before = t.Mode();
+      Door door(dir, {.args = {*port ? "bourse.cfg" : "LOCAL"},
+                      .env = SysopEnvironment("3"),
+                      .controllingTerminal = t.slave()});
+      ASSERT_TRUE(t.WaitForText(23, "Press <ENTER> to Continue")) << t.Dump();
+      door.Signal(sig);
+      EXPECT_EQ(t.WaitForExit(door, 5s), 0) << t.Dump();
+      EXPECT_TRUE(SameTerminalMode(before, t.Mode()));
+      if (*port) {
+        EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+      }
+      EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+    }
+  }
+}
+
+TEST(StopSignals, EndARemoteVisitInOrder) {
+  for (int sig : kStopSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    GameDir dir;
+    dir.UseDoorSys("COM1:");
+    bourse::testing::PtyPair line = bourse::testing::OpenPtyPair(25, 80);
+    std::vector<std::string> env = SysopEnvironment("3");
+    env.push_back("BOURSE_CALLER=stdio");
+    auto door = std::make_unique<Door>(
+        dir, DoorStart{.env = env, .in = line.slave.get(), .out = line.slave.get()});
+    line.slave.Reset();
+    Door& running = *door;
+    UniqueFd from(dup(line.master.get()));
+    RemoteCaller caller(std::move(door), std::move(line.master), std::move(from));
+    ASSERT_TRUE(caller.Await("to Continue")) << caller.received();
+    caller.Settle();
+    running.Signal(sig);
+    EXPECT_EQ(caller.WaitForExit(), 0);
+    EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+  }
+}
+
+TEST(SysopTerminalGone, ALocalVisitEndsAsAHangUp) {
+  GameDir dir;
+  dir.UseDoorSys("COM0:");
+  auto t = std::make_unique<SysopTerminal>();
+  // The terminal is the door's standard I/O but not its controlling
+  // terminal, and SIGHUP is ignored: no signal tells the door it went.
+  Door door(
+      dir,
+      {.env = SysopEnvironment("3"), .in = t->slave(), .out = t->slave(), .ignoreHangUp = true});
+  ASSERT_TRUE(t->WaitForText(23, "Press <ENTER> to Continue")) << t->Dump();
+  t.reset();  // the sysop closes the terminal
+  EXPECT_EQ(door.WaitForExit(5s), 0);
+  EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+}
+
+TEST(SysopTerminalGone, ARemoteVisitGoesOnForTheCallerAndBurnsNothing) {
+  GameDir dir;
+  dir.UseDoorSys("COM1:");
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  UniqueFd doorEnd(sv[0]), callerEnd(sv[1]);
+  auto t = std::make_unique<SysopTerminal>();
+  std::vector<std::string> env = SysopEnvironment("3");
+  env.push_back("BOURSE_COM1=fd:" + std::to_string(doorEnd.get()));
+  auto door = std::make_unique<Door>(dir, DoorStart{.env = env,
+                                                    .in = t->slave(),
+                                                    .out = t->slave(),
+                                                    .keep = {doorEnd.get()},
+                                                    .ignoreHangUp = true});
+  doorEnd.Reset();
+  Door& running = *door;
+  UniqueFd from(dup(callerEnd.get()));
+  RemoteCaller caller(std::move(door), std::move(callerEnd), std::move(from));
+  ASSERT_TRUE(caller.Await("to Continue")) << caller.received();
+  ASSERT_TRUE(t->WaitForText(24, "JOHN SMITH")) << t->Dump();
+  t.reset();  // the sysop's terminal goes; the caller stays
+  std::this_thread::sleep_for(500ms);
+  const auto before = running.CpuTime();
+  std::this_thread::sleep_for(3s);
+  const auto used = running.CpuTime() - before;
+  EXPECT_LT(used, 150ms) << "of 3 s: under 5 % of a core";
+  caller.Settle();
+  caller.Type("\r");
+  EXPECT_TRUE(caller.Await("Days left")) << caller.received();
+  caller.HangUp();
+  EXPECT_EQ(running.WaitForExit(5s), 0);
+}
+
+TEST(SysopNote, TheLastWordsStayOnTheSysopsNormalScreen) {
+  struct Case {
+    const char* what;
+    const char* port;  // "" for LOCAL
+    bool damagedHighScores;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a local visit's return", "", false, {"Returning you to DOS"}},
+      {"the farewell of a drop file's visit",
+       "COM0:",
+       false,
+       {"Thank you for using Bourselot!", "Please wait while Test BBS reloads."}},
+      {"an error and its log line",
+       "",
+       true,
+       {"Type Mismatch  Aborting", "bxhighs.dat", "Lintel: ERROR #  13", "LINTEL.ERR"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir dir;
+    if (*c.port) dir.UseDoorSys(c.port);
+    if (c.damagedHighScores)
+      WriteFile(dir.path() / "bxhighs.dat", "\"Ann\",12x,\"12-01-2026\"\r\n");
+    SysopTerminal t;
+    Door door(dir, {.args = {*c.port ? "bourse.cfg" : "LOCAL"},
+                    .env = SysopEnvironment("3"),
+                    .controllingTerminal = t.slave()});
+    if (c.damagedHighScores) {
+      ASSERT_TRUE(t.WaitForText(20, "Type Mismatch")) << t.Dump();
+      t.Send(" ");
+    } else {
+      ASSERT_TRUE(t.WaitForText(23, "Press <ENTER> to Continue")) << t.Dump();
+      t.Send("\x1b[19~");  // F8
+    }
+    EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
+    const std::string after = AfterTheDoor(t);
+    for (const std::string& text : c.want) EXPECT_NE(after.find(text), std::string::npos) << after;
+  }
+}
+
+}  // namespace
