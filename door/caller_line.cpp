@@ -30,7 +30,8 @@ CallerLine Door32Line(const CallState& cs, const DescriptorFacts& facts) {
   const int32_t handle = cs.linkHandle;
   const bool ownStandardIo = handle == STDIN_FILENO || handle == STDOUT_FILENO;
   if (handle >= 0 && !ownStandardIo && facts.isOpen(handle)) {
-    LineChoice line{.kind = LineChoice::Kind::Descriptor, .fd = handle,
+    LineChoice line{.kind = LineChoice::Kind::Descriptor,
+                    .fd = handle,
                     .telnet = platform::Telnet::ReceiveOnly};
     line.origin = HandleOrigin(handle);
     return {CallerLine::Where::Line, line};

@@ -295,8 +295,7 @@ void CheckTime(Visit& v) {
 void UpdateSendPatience(Visit& v) {
   CallState& cs = v.cs();
   const int32_t now = v.SecondsOfDay();
-  const int32_t idleLeft =
-      EffectiveKeyboardTimeout(cs) - SecondsBetween(cs.lastKeySecond, now);
+  const int32_t idleLeft = EffectiveKeyboardTimeout(cs) - SecondsBetween(cs.lastKeySecond, now);
   if (!cs.timeFiguresComputed) ComputeTimeFigures(v);
   // The allowance runs out when fewer than two minutes are left: at the
   // start of the minute that leaves one.

@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+#include "platform/retry.h"
+
 namespace bourse::platform {
 
 namespace {
@@ -90,10 +92,7 @@ std::string ParentOf(const std::string& path) {
 
 UniqueFd OpenOrThrow(const std::string& path, int flags, std::string_view action,
                      mode_t mode = 0666) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) {
     int err = errno;
     throw FileError(ErrorCodeForErrno(err), path, err, action);
@@ -105,11 +104,8 @@ UniqueFd OpenOrThrow(const std::string& path, int flags, std::string_view action
 // Returns 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const ssize_t n = RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    if (n < 0) return errno;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return 0;
@@ -123,19 +119,13 @@ void StartWriteBack(int fd) {
 }
 
 int FsyncRetry(int fd) {
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc < 0 && errno == EINTR);
-  return rc < 0 ? errno : 0;
+  return RetryOnInterrupt([&] { return ::fsync(fd); }) < 0 ? errno : 0;
 }
 
 // Flushes a directory's entries; file systems that cannot do it are no failure.
 int SyncDirectory(const std::string& dir) {
-  int fd;
-  do {
-    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      RetryOnInterrupt([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return errno;
   UniqueFd owner(fd);
   int err = FsyncRetry(fd);
@@ -239,13 +229,10 @@ size_t InputFile::ReadAt(unsigned long long offset, char* buffer, size_t size) {
 
 template <typename Call>
 size_t InputFile::Retried(Call call) const {
-  for (;;) {
-    const ssize_t n = call();
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno == EINTR) continue;
-    int err = errno;
-    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot read");
-  }
+  const ssize_t n = RetryOnInterrupt(call);
+  if (n >= 0) return static_cast<size_t>(n);
+  const int err = errno;
+  throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot read");
 }
 
 namespace {
@@ -612,15 +599,8 @@ DirectoryLock::DirectoryLock(std::string_view dir) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  int rc;
-  do {
-    rc = ::fcntl(fd_.get(), F_OFD_SETLKW, &lock);
-  } while (rc < 0 && errno == EINTR);
-  if (rc < 0 && errno == EINVAL) {
-    do {
-      rc = ::flock(fd_.get(), LOCK_EX);
-    } while (rc < 0 && errno == EINTR);
-  }
+  int rc = RetryOnInterrupt([&] { return ::fcntl(fd_.get(), F_OFD_SETLKW, &lock); });
+  if (rc < 0 && errno == EINVAL) rc = RetryOnInterrupt([&] { return ::flock(fd_.get(), LOCK_EX); });
   if (rc < 0) {
     int err = errno;
     throw FileError(ErrorCodeForErrno(err), path, err, "Cannot lock");

@@ -28,8 +28,8 @@ std::optional<int> WholeNumber(std::string_view digits, int low, int high) {
 }
 
 [[noreturn]] void BadSetting(std::string_view name, std::string_view text, std::string_view want) {
-  throw Failure(kBadFileNumber, std::string(name) + ": \"" + std::string(text) + "\" is not " +
-                                    std::string(want));
+  throw Failure(kBadFileNumber,
+                std::string(name) + ": \"" + std::string(text) + "\" is not " + std::string(want));
 }
 
 std::string Origin(std::string_view name, std::string_view text) {
@@ -39,7 +39,9 @@ std::string Origin(std::string_view name, std::string_view text) {
 LineChoice DescriptorSetting(std::string_view name, std::string_view text, size_t prefix,
                              Telnet telnet) {
   std::optional<int> fd = WholeNumber(text.substr(prefix), 0, kHighestFd);
-  if (!fd) BadSetting(name, text, std::string(text.substr(0, prefix)) + " followed by a descriptor number");
+  if (!fd)
+    BadSetting(name, text,
+               std::string(text.substr(0, prefix)) + " followed by a descriptor number");
   LineChoice c{.kind = LineChoice::Kind::Descriptor, .fd = *fd, .telnet = telnet};
   c.origin = Origin(name, text);
   return c;
@@ -55,8 +57,11 @@ LineChoice TcpSetting(std::string_view name, std::string_view text) {
   if (!port) BadSetting(name, text, "tcp:HOST:PORT with a port from 1 to 65535");
   std::string_view host = rest.substr(0, colon);
   // [::1] names an IPv6 address with its port after the brackets.
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  LineChoice c{.kind = LineChoice::Kind::Tcp, .host = std::string(host), .port = *port,
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  LineChoice c{.kind = LineChoice::Kind::Tcp,
+               .host = std::string(host),
+               .port = *port,
                .telnet = Telnet::None};
   c.origin = Origin(name, text);
   return c;
@@ -82,7 +87,8 @@ LineChoice ParseLineSetting(std::string_view name, std::string_view text) {
     c.origin = Origin(name, text);
     return c;
   }
-  if (text.starts_with(kFdPrefix)) return DescriptorSetting(name, text, kFdPrefix.size(), Telnet::Full);
+  if (text.starts_with(kFdPrefix))
+    return DescriptorSetting(name, text, kFdPrefix.size(), Telnet::Full);
   if (text.starts_with(kRawPrefix)) {
     return DescriptorSetting(name, text, kRawPrefix.size(), Telnet::None);
   }

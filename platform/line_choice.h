@@ -27,10 +27,10 @@ struct LineChoice {
     Tcp,         // a connection the door makes to host:port (a raw stream)
   };
   Kind kind = Kind::Device;
-  std::string path = {};  // Device
-  int fd = -1;       // Descriptor
-  std::string host = {};  // Tcp
-  int port = 0;      // Tcp
+  std::string path = {};         // Device
+  int fd = -1;                   // Descriptor
+  std::string host = {};         // Tcp
+  int port = 0;                  // Tcp
   Telnet telnet = Telnet::Full;  // a socket's telnet (Descriptor, StandardIo)
   // Where the choice comes from, for messages: "BOURSE_COM1=/dev/ttyS0",
   // "the DOOR32.SYS handle 5".

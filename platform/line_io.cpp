@@ -91,11 +91,13 @@ bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<b
       continue;
     }
     if (n == 0 || !TryAgain(errno)) return false;  // EPIPE, ECONNRESET, EIO: the caller is gone
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
     if (waited >= patience) return false;  // the caller has stopped reading
     pollfd p{fd, POLLOUT, 0};
     // A signal ends the wait early: the loop then asks about the carrier first.
-    const int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(kWriteCheckMillis, (patience - waited).count())));
+    const int r = poll(
+        &p, 1, static_cast<int>(std::min<int64_t>(kWriteCheckMillis, (patience - waited).count())));
     if (r < 0 && errno != EINTR) return false;
     if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
   }

@@ -42,8 +42,9 @@ Telnet TelnetOf(const LineChoice& choice, int fd) {
 }
 
 [[noreturn]] void NotOpen(const LineChoice& choice) {
-  throw Failure(kBadFileNumber, "the caller's line (" + choice.origin + "): descriptor " +
-                                    std::to_string(choice.fd) + " is not open",
+  throw Failure(kBadFileNumber,
+                "the caller's line (" + choice.origin + "): descriptor " +
+                    std::to_string(choice.fd) + " is not open",
                 EBADF);
 }
 

@@ -185,7 +185,8 @@ int SerialLink::ReadChar() {
 
 void SerialLink::SendText(std::string_view bytes) {
   if (!fd_.valid()) return;
-  if (Lost() || !WriteAll(fd_.get(), false, bytes, [this] { return Lost(); }, patience_)) {
+  if (Lost() || !WriteAll(
+                    fd_.get(), false, bytes, [this] { return Lost(); }, patience_)) {
     lost_ = true;
   }
 }

@@ -177,7 +177,9 @@ void StreamLink::Take(uint8_t byte) {
 }
 
 void StreamLink::Send(std::string_view raw) {
-  if (!WriteAll(outFd_, outSocket_, raw, [this] { return Lost(); }, patience_)) lost_ = true;
+  if (!WriteAll(
+          outFd_, outSocket_, raw, [this] { return Lost(); }, patience_))
+    lost_ = true;
 }
 
 }  // namespace bourse::platform

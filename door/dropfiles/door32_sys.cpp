@@ -2,9 +2,9 @@
 // caller, the level, the minutes left, the emulation and the node.
 #include "door/dropfiles/door32_sys.h"
 
-#include "door/dropfiles/line_table.h"
 #include <cmath>
 
+#include "door/dropfiles/line_table.h"
 #include "platform/text.h"
 
 namespace bourse::door::dropfiles {

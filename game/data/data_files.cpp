@@ -95,10 +95,10 @@ class FieldReader {
 
   DataFileError PastRange(std::string_view text, int line, std::string_view field,
                           std::string_view range) const {
-    return DataFileError(platform::kOverflow, fileName(), line, std::string(field),
-                         "\"" + std::string(text) + "\" is past the range of " + std::string(range));
+    return DataFileError(
+        platform::kOverflow, fileName(), line, std::string(field),
+        "\"" + std::string(text) + "\" is past the range of " + std::string(range));
   }
-
 
   // The end of a record: a field past the last one the layout has (two
   // records typed on one line, a stray comma and text) would be lost when the

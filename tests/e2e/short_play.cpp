@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/retry.h"
+
 namespace bourse::e2e {
 namespace {
 
@@ -97,14 +99,12 @@ void RemoteCaller::HangUp() {
 
 bool RemoteCaller::ReadSome(std::chrono::milliseconds limit) {
   pollfd p{fromDoor_.get(), POLLIN, 0};
-  int r;
-  do r = poll(&p, 1, static_cast<int>(limit.count()));
-  while (r < 0 && errno == EINTR);
+  const int r =
+      platform::RetryOnInterrupt([&] { return poll(&p, 1, static_cast<int>(limit.count())); });
   if (r <= 0) return false;
   char buf[4096];
-  ssize_t n;
-  do n = read(fromDoor_.get(), buf, sizeof buf);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n =
+      platform::RetryOnInterrupt([&] { return read(fromDoor_.get(), buf, sizeof buf); });
   if (n <= 0) return false;
   received_.append(buf, static_cast<size_t>(n));
   for (size_t at = received_.find(kProbe, probes_); at != std::string::npos;
