@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
     std::perror("bench_players: temporary directory");
     return 1;
   }
+  // A game directory as shipped: the end of play reads the high scores.
+  for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
+    fs::copy_file(f.path(), fs::path(dir) / f.path().filename());
+  }
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -88,10 +88,14 @@ std::string SaveFinalScore(const ScoreToSave& in) {
 
   TopTenList list = LoadTopTen(in.baseName);
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
-  WriteTopTen(TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
+  // The list, its bulletins and the page, flushed and renamed as one set.
+  platform::FileReplacements standings;
+  AddTopTenFiles(standings, TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
+  const std::string page =
+      AddStandingsPage(standings, list, high, in.productName, in.today, in.time);
+  standings.Commit();
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
-  const std::string page = WriteStandingsPage(list, high, in.productName, in.today, in.time);
   CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
   return list.bulletinName;
 }

@@ -124,12 +124,12 @@ std::string FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
 }
 
-std::string WriteStandingsPage(const TopTenList& list, const HighScore& high,
-                               std::string_view productName, std::string_view date,
-                               std::string_view time) {
+std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
+                             const HighScore& high, std::string_view productName,
+                             std::string_view date, std::string_view time) {
   const Standings standings{productName, &list, high, ReadWeeklyBest(), date, time};
   const std::string path = FolderOf(list.bulletinName) + kStandingsPage;
-  platform::ReplaceFile(path, FormatStandingsPage(standings));
+  files.Add(path, FormatStandingsPage(standings));
   return path;
 }
 

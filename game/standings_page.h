@@ -35,12 +35,12 @@ std::string HtmlText(std::string_view cp437);
 // backslash, slash or drive colon; empty when it has none.
 std::string FolderOf(std::string_view path);
 
-// Reads last week's best (bxhweek.dat) and replaces the page in the plain
-// bulletin's folder; returns the page's path. The caller holds the game
-// directory's lock.
-std::string WriteStandingsPage(const TopTenList& list, const HighScore& high,
-                               std::string_view productName, std::string_view date,
-                               std::string_view time);
+// Reads last week's best (bxhweek.dat) and adds the page in the plain
+// bulletin's folder to a set of replacements; returns the page's path. The
+// caller holds the game directory's lock.
+std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
+                             const HighScore& high, std::string_view productName,
+                             std::string_view date, std::string_view time);
 
 // Where the sysop's copy of the page goes: beside the colour bulletin's copy,
 // or "" (no copy) when that path names no folder.

@@ -199,13 +199,19 @@ std::string FormatColourBulletin(const TopTenList& list, std::string_view produc
   return out + DoubleRule();
 }
 
-void WriteTopTen(std::string_view listFileName, const TopTenList& list,
-                 std::string_view productName, std::string_view date, std::string_view time) {
-  platform::FileReplacements files;
+void AddTopTenFiles(platform::FileReplacements& files, std::string_view listFileName,
+                    const TopTenList& list, std::string_view productName, std::string_view date,
+                    std::string_view time) {
   files.Add(list.bulletinName, FormatPlainBulletin(list, productName, date, time));
   files.Add(listFileName, FormatListFile(list));
   files.Add(ColourBulletinName(list.bulletinName),
             FormatColourBulletin(list, productName, date, time));
+}
+
+void WriteTopTen(std::string_view listFileName, const TopTenList& list,
+                 std::string_view productName, std::string_view date, std::string_view time) {
+  platform::FileReplacements files;
+  AddTopTenFiles(files, listFileName, list, productName, date, time);
   files.Commit();
 }
 

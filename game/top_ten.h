@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "game/data/top_ten_file.h"
+#include "platform/files.h"
 
 namespace bourse::game {
 
@@ -65,8 +66,12 @@ std::string FormatPlainBulletin(const TopTenList& list, std::string_view product
 std::string FormatColourBulletin(const TopTenList& list, std::string_view productName,
                                  std::string_view date, std::string_view time);
 
-// Replaces the plain bulletin, the list file and the colour bulletin, renamed
-// together in that order once all three are written.
+// Adds the plain bulletin, the list file and the colour bulletin, in that
+// order, to a set of replacements.
+void AddTopTenFiles(platform::FileReplacements& files, std::string_view listFileName,
+                    const TopTenList& list, std::string_view productName, std::string_view date,
+                    std::string_view time);
+// Replaces the three, renamed together in that order once all three are written.
 void WriteTopTen(std::string_view listFileName, const TopTenList& list,
                  std::string_view productName, std::string_view date, std::string_view time);
 
