@@ -22,14 +22,12 @@ class TerminalSignalsIgnored {
     sigaction(SIGINT, &ignore, &savedInt_);
     sigaction(SIGQUIT, &ignore, &savedQuit_);
   }
-  ~TerminalSignalsIgnored() {
-    sigaction(SIGINT, &savedInt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
+  ~TerminalSignalsIgnored() { Restore(); }
   TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
   TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;
-  // In the child: the keys act on it as they did on this program before.
-  void RestoreInChild() const {
+  // The previous actions back; in the child, so that the keys act on it as
+  // they did on this program before.
+  void Restore() const {
     sigaction(SIGINT, &savedInt_, nullptr);
     sigaction(SIGQUIT, &savedQuit_, nullptr);
   }
@@ -58,7 +56,7 @@ int RunOnTerminal(const std::string& program, int terminalFd) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    ignored.RestoreInChild();
+    ignored.Restore();
     ExecOnTerminal(program, terminalFd);
   }
   int status = 0;

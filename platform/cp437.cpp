@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/text.h"
+
 namespace bourse::platform {
 namespace {
 
@@ -87,7 +89,7 @@ std::string Cp437ForTerminal(std::string_view bytes, bool utf8) {
   out.reserve(bytes.size());
   for (char c : bytes) {
     const auto b = static_cast<uint8_t>(c);
-    if (b < 32 || b == 127 || (b > 127 && !utf8)) {
+    if (IsControlByte(c) || (b > 127 && !utf8)) {
       out += '?';
     } else if (b > 127) {
       AppendUtf8(kCp437[b], out);

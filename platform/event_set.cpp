@@ -3,6 +3,8 @@
 
 #include <sys/epoll.h>
 
+#include <array>
+
 #include "platform/retry.h"
 
 namespace bourse::platform {
@@ -41,10 +43,11 @@ void EventSet::Remove(int fd) {
   if (valid() && fd >= 0) epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
 }
 
-std::vector<Readiness> EventSet::ReadyNow(int most) const {
-  if (!valid() || most <= 0) return {};
-  std::vector<epoll_event> events(static_cast<size_t>(most));
-  const int n = RetryOnInterrupt([&] { return epoll_wait(epoll_.get(), events.data(), most, 0); });
+std::vector<Readiness> EventSet::ReadyNow() const {
+  if (!valid()) return {};
+  std::array<epoll_event, kMostReady> events{};
+  const int n =
+      RetryOnInterrupt([&] { return epoll_wait(epoll_.get(), events.data(), kMostReady, 0); });
   std::vector<Readiness> ready;
   for (int i = 0; i < n; ++i) {
     const uint32_t e = events[static_cast<size_t>(i)].events;

@@ -33,8 +33,9 @@ class EventSet {
   bool Add(int fd, Interest interest);
   bool Change(int fd, Interest interest);
   void Remove(int fd);
-  // The members ready now, without waiting; at most `most` of them.
-  std::vector<Readiness> ReadyNow(int most = 16) const;
+  // The members ready now, without waiting; at most kMostReady of them.
+  static constexpr int kMostReady = 16;
+  std::vector<Readiness> ReadyNow() const;
 
  private:
   UniqueFd epoll_;

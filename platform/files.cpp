@@ -1,6 +1,6 @@
 // Files as the program sees them: DOS-style names resolved without regard to
-// case, bounded reads of regular files, replacement through temporary files,
-// appends and the game directory's lock.
+// case, bounded reads of regular files, replacement and creation through
+// temporary files, folders, appends and the game directory's lock.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -138,6 +138,26 @@ std::string TemporaryFor(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "." + path + ".tmp";
   return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
+}
+
+// Creates the temporary file beside a target afresh: a stale copy from an
+// interrupted write goes first, and the new one is never opened through
+// whatever else might stand under its name.
+UniqueFd CreateTemporary(const std::string& temp) {
+  ::unlink(temp.c_str());
+  return OpenOrThrow(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot create");
+}
+
+// Flushes a written temporary file to the disk and closes it; a failure is a
+// FileError naming the target.
+void SyncAndClose(UniqueFd& fd, const std::string& target) {
+  if (int err = FsyncRetry(fd.get())) {
+    throw FileError(ErrorCodeForErrno(err), target, err, "Cannot flush");
+  }
+  if (::close(fd.release()) != 0 && errno != EINTR) {
+    const int err = errno;
+    throw FileError(ErrorCodeForErrno(err), target, err, "Cannot close");
+  }
 }
 
 // The file a replacement writes: a symbolic link (a bulletin linked into the
@@ -291,7 +311,7 @@ std::string ReadFilePart(std::string_view dosPath, unsigned long long offset, si
 }
 
 std::vector<std::string> ReadLines(std::string_view dosPath, size_t maxBytes) {
-  LineReader reader(dosPath, kMaxLineBytes, maxBytes);
+  LineReader reader(dosPath, maxBytes);
   std::vector<std::string> lines;
   while (std::optional<std::string_view> line = reader.Next()) lines.emplace_back(*line);
   return lines;
@@ -304,23 +324,21 @@ namespace {
 // pages a reader touches stay few when lines are short.
 constexpr size_t kReadChunk = 16 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
+// A reader's buffer: a whole line with its CR LF, and a chunk read after it.
+constexpr size_t kLineBufferBytes = kMaxLineBytes + 2 + kReadChunk;
 }  // namespace
 
-LineReader::LineReader(std::string_view dosPath, size_t maxLine, unsigned long long maxBytes)
-    : file_(dosPath),
-      maxLine_(maxLine),
-      maxBytes_(maxBytes),
-      // A whole line with its CR LF, and a chunk read after it.
-      capacity_(maxLine + 2 + kReadChunk) {
+LineReader::LineReader(std::string_view dosPath, unsigned long long maxBytes)
+    : file_(dosPath), maxBytes_(maxBytes) {
   if (file_.size() > maxBytes_) TooLarge(file_.path(), maxBytes_);
   // Left uninitialised: only what the reads fill is ever touched.
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kLineBufferBytes);
 }
 
 void LineReader::TooLong() const {
   throw FileError(kOutOfStringSpace, file_.path(), 0, "Cannot read",
                   "line " + std::to_string(lineNumber_ + 1) + " is longer than " +
-                      std::to_string(maxLine_) + " bytes");
+                      std::to_string(kMaxLineBytes) + " bytes");
 }
 
 // Moves the unread bytes to the front and reads more after them.
@@ -330,7 +348,7 @@ void LineReader::Fill() {
     end_ -= start_;
     start_ = 0;
   }
-  const size_t n = file_.Read(buffer_.get() + end_, std::min(kReadChunk, capacity_ - end_));
+  const size_t n = file_.Read(buffer_.get() + end_, std::min(kReadChunk, kLineBufferBytes - end_));
   bytesRead_ += n;
   if (bytesRead_ > maxBytes_) TooLarge(file_.path(), maxBytes_);
   end_ += n;
@@ -340,7 +358,7 @@ void LineReader::Fill() {
 std::string_view LineReader::Take(size_t length, size_t used) {
   std::string_view line(buffer_.get() + start_, length);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() > maxLine_) TooLong();
+  if (line.size() > kMaxLineBytes) TooLong();
   start_ += used;
   ++lineNumber_;
   return line;
@@ -360,7 +378,7 @@ std::optional<std::string_view> LineReader::Next() {
       return Take(unread, unread);
     }
     // No line end yet: a line that cannot fit even with its CR is too long.
-    if (unread > maxLine_ + 1) TooLong();
+    if (unread > kMaxLineBytes + 1) TooLong();
     searched = unread;
     Fill();
   }
@@ -368,24 +386,21 @@ std::optional<std::string_view> LineReader::Next() {
 
 namespace {
 
-// Writes the bytes, flushed, to the temporary file beside a target (with the
-// given permission bits, else the default ones) and returns its name. A stale
-// copy from an interrupted write goes first; the new one is created afresh,
-// never through whatever else might stand under its name. On failure nothing
-// is left behind.
-std::string WriteTemporary(const std::string& path, std::string_view bytes, const mode_t* mode) {
+// Writes the bytes, flushed, to a new temporary file beside a target and
+// returns its name. On failure nothing is left behind.
+std::string WriteTemporary(const std::string& path, std::string_view bytes) {
   const std::string temp = TemporaryFor(path);
-  ::unlink(temp.c_str());
-  UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot create");
-  auto fail = [&](int err, std::string_view action) {
+  UniqueFd fd = CreateTemporary(temp);
+  try {
+    if (int err = WriteAll(fd.get(), bytes)) {
+      throw FileError(ErrorCodeForErrno(err), path, err, "Cannot write");
+    }
+    SyncAndClose(fd, path);
+  } catch (...) {
     fd.Reset();
     ::unlink(temp.c_str());
-    throw FileError(ErrorCodeForErrno(err), path, err, action);
-  };
-  if (mode != nullptr && ::fchmod(fd.get(), *mode & 07777) != 0) fail(errno, "Cannot set mode of");
-  if (int err = WriteAll(fd.get(), bytes)) fail(err, "Cannot write");
-  if (int err = FsyncRetry(fd.get())) fail(err, "Cannot flush");
-  if (::close(fd.release()) != 0 && errno != EINTR) fail(errno, "Cannot close");
+    throw;
+  }
   return temp;
 }
 
@@ -423,12 +438,7 @@ void FileReplacements::File::Flush() {
 }
 
 void FileReplacements::File::Sync() {
-  if (int err = FsyncRetry(fd_.get()))
-    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot flush");
-  if (::close(fd_.release()) != 0 && errno != EINTR) {
-    int err = errno;
-    throw FileError(ErrorCodeForErrno(err), path_, err, "Cannot close");
-  }
+  SyncAndClose(fd_, path_);
 }
 
 FileReplacements::File& FileReplacements::Begin(std::string_view dosPath) {
@@ -436,10 +446,7 @@ FileReplacements::File& FileReplacements::Begin(std::string_view dosPath) {
   std::string temp = TemporaryFor(path);
   struct stat old {};
   const bool hadOld = ::stat(path.c_str(), &old) == 0;
-  // A stale copy from an interrupted replacement goes first; the new one is
-  // created afresh, never through whatever else might stand under its name.
-  ::unlink(temp.c_str());
-  UniqueFd fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "Cannot create");
+  UniqueFd fd = CreateTemporary(temp);
   files_.push_back(std::make_unique<File>(std::move(path), std::move(temp), std::move(fd)));
   File& file = *files_.back();
   if (hadOld && ::fchmod(file.fd_.get(), old.st_mode & 07777) != 0) {
@@ -498,7 +505,7 @@ bool CreateNewFile(std::string_view dosPath, std::string_view bytes) {
   const std::string path = ResolvePath(dosPath);
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return false;
-  const std::string temp = WriteTemporary(path, bytes, nullptr);
+  const std::string temp = WriteTemporary(path, bytes);
   // The rename that refuses a taken name; a file system without it gets a
   // hard link, which refuses one too.
   int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);

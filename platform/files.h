@@ -1,7 +1,9 @@
 // Files as the program sees them: DOS-style names found without regard to
 // case, reads bounded in size and taking regular files only, lines ended by
-// CR LF or LF, whole-file replacement that a crash can never leave
-// half-written, appending, and the game directory's lock.
+// CR LF or LF, whole-file replacement (one file or a set) that a crash can
+// never leave half-written, a new file that never takes an existing one's
+// place, folders and what stands at a path, appending, and the game
+// directory's lock.
 // Every failure is a FileError with the program's error code, the path and errno.
 #pragma once
 
@@ -87,13 +89,12 @@ std::string ReadFilePart(std::string_view dosPath, unsigned long long offset, si
 
 // A regular file read line by line through one buffer, so a file of any
 // length is read in bounded memory. Each line comes without its CR LF or LF,
-// and a last line without an ending counts. A line longer than maxLine, or a
-// file of more than maxBytes, is a FileError naming the file (and the line),
-// code 14 ("Out of String Space").
+// and a last line without an ending counts. A line longer than kMaxLineBytes,
+// or a file of more than maxBytes, is a FileError naming the file (and the
+// line), code 14 ("Out of String Space").
 class LineReader {
  public:
-  explicit LineReader(std::string_view dosPath, size_t maxLine = kMaxLineBytes,
-                      unsigned long long maxBytes = kAnySize);
+  explicit LineReader(std::string_view dosPath, unsigned long long maxBytes = kAnySize);
   // The next line, valid until the next call; nullopt at the end of the file.
   std::optional<std::string_view> Next();
   // The number of the line Next returned last, from 1.
@@ -106,11 +107,9 @@ class LineReader {
   std::string_view Take(size_t length, size_t used);
 
   InputFile file_;
-  size_t maxLine_;
   unsigned long long maxBytes_;
   unsigned long long bytesRead_ = 0;
   std::unique_ptr<char[]> buffer_;
-  size_t capacity_;
   size_t start_ = 0;  // the unread bytes are buffer_[start_, end_)
   size_t end_ = 0;
   bool atEnd_ = false;

@@ -32,19 +32,13 @@ std::optional<int> WholeNumber(std::string_view digits, int low, int high) {
                 std::string(name) + ": \"" + std::string(text) + "\" is not " + std::string(want));
 }
 
-std::string Origin(std::string_view name, std::string_view text) {
-  return std::string(name) + "=" + std::string(text);
-}
-
 LineChoice DescriptorSetting(std::string_view name, std::string_view text, size_t prefix,
                              Telnet telnet) {
   std::optional<int> fd = WholeNumber(text.substr(prefix), 0, kHighestFd);
   if (!fd)
     BadSetting(name, text,
                std::string(text.substr(0, prefix)) + " followed by a descriptor number");
-  LineChoice c{.kind = LineChoice::Kind::Descriptor, .fd = *fd, .telnet = telnet};
-  c.origin = Origin(name, text);
-  return c;
+  return {.kind = LineChoice::Kind::Descriptor, .fd = *fd, .telnet = telnet};
 }
 
 LineChoice TcpSetting(std::string_view name, std::string_view text) {
@@ -59,12 +53,21 @@ LineChoice TcpSetting(std::string_view name, std::string_view text) {
   // [::1] names an IPv6 address with its port after the brackets.
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
-  LineChoice c{.kind = LineChoice::Kind::Tcp,
-               .host = std::string(host),
-               .port = *port,
-               .telnet = Telnet::None};
-  c.origin = Origin(name, text);
-  return c;
+  return {.kind = LineChoice::Kind::Tcp,
+          .host = std::string(host),
+          .port = *port,
+          .telnet = Telnet::None};
+}
+
+// The line a setting's text names, without its origin.
+LineChoice LineOfSetting(std::string_view name, std::string_view text) {
+  if (text == kStdio) return {.kind = LineChoice::Kind::StandardIo};
+  if (text.starts_with(kFdPrefix))
+    return DescriptorSetting(name, text, kFdPrefix.size(), Telnet::Full);
+  if (text.starts_with(kRawPrefix))
+    return DescriptorSetting(name, text, kRawPrefix.size(), Telnet::None);
+  if (text.starts_with(kTcpPrefix)) return TcpSetting(name, text);
+  return {.kind = LineChoice::Kind::Device, .path = std::string(text)};
 }
 
 }  // namespace
@@ -82,19 +85,8 @@ LineSettings LineSettingsFromEnvironment() {
 }
 
 LineChoice ParseLineSetting(std::string_view name, std::string_view text) {
-  if (text == kStdio) {
-    LineChoice c{.kind = LineChoice::Kind::StandardIo};
-    c.origin = Origin(name, text);
-    return c;
-  }
-  if (text.starts_with(kFdPrefix))
-    return DescriptorSetting(name, text, kFdPrefix.size(), Telnet::Full);
-  if (text.starts_with(kRawPrefix)) {
-    return DescriptorSetting(name, text, kRawPrefix.size(), Telnet::None);
-  }
-  if (text.starts_with(kTcpPrefix)) return TcpSetting(name, text);
-  LineChoice c{.kind = LineChoice::Kind::Device, .path = std::string(text)};
-  c.origin = Origin(name, text);
+  LineChoice c = LineOfSetting(name, text);
+  c.origin = std::string(name) + "=" + std::string(text);
   return c;
 }
 

@@ -1,6 +1,7 @@
 // What the caller's lines share: the bounded receive buffer, the descriptor's
 // non-blocking mode owner, and moving bytes through a non-blocking descriptor
-// with "nothing now" told apart from a hang-up.
+// with "nothing now" told apart from a hang-up (the sysop's terminal is
+// written the same way).
 #pragma once
 
 #include <array>

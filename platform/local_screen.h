@@ -20,15 +20,13 @@ class ScreenMirror {
 
 class LocalScreen {
  public:
-  LocalScreen() = default;  // in memory only
-  explicit LocalScreen(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+  LocalScreen() = default;  // in memory only, until a renderer is attached
 
   ScreenModel& model() { return model_; }
   const ScreenModel& model() const { return model_; }
   void Write(std::string_view bytes) { model_.Write(bytes); }
-  // Shows what changed on the terminal (called before every wait).
+  // Shows what changed on the terminal and the mirror (called before every wait).
   void Present();
-  bool HasTerminal() const { return renderer_ != nullptr; }
   Renderer* renderer() { return renderer_.get(); }
   // The mirror shown from now on (nullptr: none); it must outlive its place here.
   void SetMirror(ScreenMirror* mirror) { mirror_ = mirror; }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/failure.h"
@@ -157,13 +156,13 @@ void PortLink::Pump() {
   UnwatchWhenLost();
 }
 
-// Watched again after every opening: the waiter lets go of a descriptor that
-// hung up, and a line opened anew may have the same number.
 void PortLink::SetSendPatience(std::chrono::milliseconds patience) {
   patience_ = patience;
   if (line_) line_->SetSendPatience(patience);
 }
 
+// Watched again after every opening: the waiter lets go of a descriptor that
+// hung up, and a line opened anew may have the same number.
 void PortLink::Watch() {
   const int fd = line_->PollFd();
   if (watched_ >= 0 && watched_ != fd) waiter_.Unwatch(watched_);

@@ -216,7 +216,7 @@ void SerialLink::Pump() {
   }
 }
 
-// Lost by the flag, by a hang-up signal, or by DCD low right now.
+// Lost by the flag, by a stop signal, or by DCD low right now.
 bool SerialLink::Lost() const {
   if (lost_ || (externalLoss_ && externalLoss_())) return true;
   if (!modemLines_) return false;

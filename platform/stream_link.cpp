@@ -1,6 +1,7 @@
-// Standard I/O and inherited sockets as the caller's line: non-blocking reads
-// into a bounded buffer, telnet on sockets, the CR rule, and end of file,
-// hang-up or a broken pipe taken as the carrier gone.
+// Standard I/O, inherited sockets and a connection to the board as the
+// caller's line: non-blocking reads into a bounded buffer, telnet as the line
+// is told, the CR rule, and end of file, hang-up, a broken pipe or a caller
+// who takes no byte for the send patience taken as the carrier gone.
 #include "platform/stream_link.h"
 
 #include <utility>

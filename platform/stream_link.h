@@ -54,7 +54,7 @@ class StreamLink final : public Link {
   // Reads from inFd and writes to outFd (the same descriptor for a socket).
   // The descriptors belong to the BBS: the link never closes them, only puts
   // them into non-blocking mode while it uses them. `externalLoss`, when
-  // given, tells of a carrier loss seen elsewhere (a hang-up signal).
+  // given, tells of a carrier loss seen elsewhere (a stop signal).
   StreamLink(int inFd, int outFd, Telnet telnet, std::function<bool()> externalLoss = {});
 
   // The first opening announces the telnet options; every opening and

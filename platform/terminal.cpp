@@ -1,11 +1,11 @@
 // The sysop's terminal: raw mode and the alternate screen for the program's
-// lifetime (put back on destruction, at exit and on fatal signals), and the
-// renderer that draws the screen model's changes onto it.
+// lifetime (put back on destruction, at exit and on fatal signals), the
+// renderer that draws the screen model's changes onto it, and plain lines
+// left on its normal screen.
 #include "platform/terminal.h"
 
 #include <langinfo.h>
 #include <locale.h>
-#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/line_io.h"
 #include "platform/retry.h"
 
 namespace bourse::platform {
@@ -86,22 +87,11 @@ int SetAttr(int fd, const termios& t) {
   return RetryOnInterrupt([&] { return tcsetattr(fd, TCSADRAIN, &t); });
 }
 
-// Writes every byte, waiting (never spinning) while a non-blocking
-// descriptor is full. False when the terminal is gone or stays full.
-bool WriteAll(int fd, std::string_view bytes) {
-  constexpr int kFullTimeoutMs = 5000;
-  while (!bytes.empty()) {
-    const ssize_t n = RetryOnInterrupt([&] { return write(fd, bytes.data(), bytes.size()); });
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (RetryOnInterrupt([&] { return poll(&p, 1, kFullTimeoutMs); }) <= 0) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
+// Writes every byte, waiting (never spinning) while a non-blocking terminal
+// is full. False when the terminal is gone or takes no byte for five seconds.
+bool WriteToTerminal(int fd, std::string_view bytes) {
+  constexpr std::chrono::milliseconds kStalled{5000};
+  return WriteAll(fd, /*socket=*/false, bytes, {}, kStalled);
 }
 
 }  // namespace
@@ -245,7 +235,7 @@ void Renderer::AppendChangedCells(const ScreenModel& model, bool all, std::strin
 
 void Renderer::Draw(const ScreenModel& model, int bells) {
   const std::string out = Render(model, bells);
-  if (!out.empty() && !WriteAll(fd_, out)) valid_ = false;  // repaint once it works again
+  if (!out.empty() && !WriteToTerminal(fd_, out)) valid_ = false;  // repaint once it works again
 }
 
 std::string Renderer::Render(const ScreenModel& model, int bells) {
@@ -306,17 +296,10 @@ bool LocaleIsUtf8() {
 void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8) {
   std::string out;
   for (const std::string& line : lines) {
-    for (char c : line) {
-      const auto ch = static_cast<uint8_t>(c);
-      if (ch >= 128 && utf8) {
-        out += Cp437ToUtf8(ch);
-      } else {
-        out += ch < 32 || ch == 127 || ch >= 128 ? '?' : c;
-      }
-    }
+    out += Cp437ForTerminal(line, utf8);
     out += "\r\n";
   }
-  if (!out.empty()) WriteAll(fd, out);
+  if (!out.empty()) WriteToTerminal(fd, out);
 }
 
 }  // namespace bourse::platform

@@ -1,5 +1,6 @@
 // The sysop's real terminal: the raw-mode owner that puts the terminal back
-// on every way out, and the renderer that draws a ScreenModel onto it.
+// on every way out, the renderer that draws a ScreenModel onto it, and plain
+// lines written once the program has given it back.
 #pragma once
 
 #include <signal.h>

@@ -42,7 +42,7 @@ std::string ScratchName(const std::string& path) {
   return dir + "." + base + "." + std::to_string(getpid());
 }
 
-UnixListener::Result Failure(int error) {
+UnixListener::Result NotOpened(int error) {
   return {UnixListener::Opened::Failed, std::nullopt, error};
 }
 
@@ -96,16 +96,16 @@ Connection ConnectTo(const std::string& path) {
 UnixListener::Result UnixListener::Open(const std::string& path) {
   const std::string scratch = ScratchName(path);
   sockaddr_un address;
-  if (!AddressOf(scratch, address)) return Failure(ENAMETOOLONG);
+  if (!AddressOf(scratch, address)) return NotOpened(ENAMETOOLONG);
   UniqueFd fd = NewSocket();
-  if (!fd.valid()) return Failure(errno);
+  if (!fd.valid()) return NotOpened(errno);
   unlink(scratch.c_str());  // left by an earlier process of this number that died
   if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return Failure(errno);
+    return NotOpened(errno);
   }
   auto dropScratch = [&](int error) {
     unlink(scratch.c_str());
-    return Failure(error);
+    return NotOpened(error);
   };
   if (chmod(scratch.c_str(), kPrivateSocketMode) != 0) return dropScratch(errno);
   if (listen(fd.get(), kBacklog) != 0) return dropScratch(errno);
@@ -117,7 +117,7 @@ UnixListener::Result UnixListener::Open(const std::string& path) {
   }
   if (rename(scratch.c_str(), path.c_str()) != 0) return dropScratch(errno);
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return Failure(errno);
+  if (lstat(path.c_str(), &st) != 0) return NotOpened(errno);
   return {Opened::Listening, UnixListener(std::move(fd), path, st.st_dev, st.st_ino), 0};
 }
 

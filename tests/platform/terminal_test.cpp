@@ -60,7 +60,8 @@ TEST(Renderer, WhatItDrawsReadsBackAsTheSameScreen) {
   termios t = pty.SlaveMode();
   cfmakeraw(&t);
   tcsetattr(pty.slave.get(), TCSANOW, &t);
-  LocalScreen screen(std::make_unique<Renderer>(pty.slave.get(), false));
+  LocalScreen screen;
+  screen.AttachRenderer(std::make_unique<Renderer>(pty.slave.get(), false));
   ScreenModel shown;
   auto& m = screen.model();
   m.Write("\x1b[0;30;47m");
