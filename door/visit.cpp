@@ -59,11 +59,6 @@ void Visit::End(VisitEnd how) {
   throw VisitEnded(how);
 }
 
-void Visit::BeginTheEnd() {
-  ending_ = true;
-  carrierArmed = false;
-}
-
 void Visit::OpenSysopTerminal() {
   if (terminalChosen_) return;
   terminalChosen_ = true;
