@@ -154,6 +154,10 @@ class Visit {
   NodeConsole* console() { return console_.get(); }
 
  private:
+  // Lets go of the open terminal: out of the waiter, its renderer and
+  // keyboard dropped, its mode given back. Returns its descriptor.
+  int ReleaseSysopTerminal();
+
   VisitParts parts_;
   CallState cs_;
   DropFileSaved saved_;
