@@ -1,4 +1,6 @@
-// StartCall and the local profile.
+// StartCall and the local profile: the command line, bourse.cfg and the drop
+// file, then the caller's line opened, the game directory entered and the
+// node's console offered.
 #include "door/call_start.h"
 
 #include <filesystem>
@@ -142,8 +144,8 @@ void OpenTheLine(Visit& v, bool localCommand) {
   UpdateSendPatience(v);
 }
 
-// A board may start the door in another directory than the game's (ENiGMA½
-// starts it in the program's folder). The visit then runs in the folder of
+// A board may start the door in another directory than the game's (the
+// program's own folder, say). The visit then runs in the folder of
 // the configuration file named on the command line, when that folder holds
 // the game's file; the drop file keeps the place it was found at. When
 // neither folder holds it, the failure names both.

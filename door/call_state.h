@@ -92,4 +92,10 @@ struct CallState {
   bool timeFiguresComputed = false;
 };
 
+// The visit came with PCBOARD.SYS (or USERS.SYS beside it): the sysop's
+// status line shows the "sysop next" flag, and the legend the keys for it.
+inline bool IsPcboard(const CallState& cs) {
+  return cs.dropFileKind == DropKind::PcboardSys || cs.dropFileKind == DropKind::UsersSys;
+}
+
 }  // namespace bourse::door

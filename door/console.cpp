@@ -23,10 +23,6 @@ constexpr int kScreenRows = platform::ScreenModel::kRows;
 constexpr int kCols = platform::ScreenModel::kCols;
 const uint8_t kWhite = MakeAttribute(7, 0);
 
-bool IsPcboard(const CallState& cs) {
-  return cs.dropFileKind == DropKind::PcboardSys || cs.dropFileKind == DropKind::UsersSys;
-}
-
 // ---- Hot keys ----
 
 void MoreTime(Visit& v) {

@@ -1,7 +1,6 @@
 // WATCH N and WHO from the command line.
 #include "door/console_commands.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -19,13 +18,7 @@ constexpr std::string_view kWatch = "WATCH";
 std::optional<int> NodeAfterWatch(std::string_view command) {
   std::string_view rest = command.substr(kWatch.size());
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  int node = -1;
-  auto [end, err] = std::from_chars(rest.data(), rest.data() + rest.size(), node);
-  if (rest.empty() || err != std::errc() || end != rest.data() + rest.size() || node < 0 ||
-      node > kHighestNode) {
-    return std::nullopt;
-  }
-  return node;
+  return NodeNumber(rest);
 }
 
 }  // namespace

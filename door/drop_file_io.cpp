@@ -25,7 +25,7 @@ namespace {
   m.Write("Error reading System File!!");
   m.SetAttribute(0x0F);
   WaitSecondsOrKey(v, 3);
-  ErrorTrap(v, f.code(), f.line(), f.what());
+  ErrorTrap(v, f);
 }
 
 [[noreturn]] void PcboardSysUnreadable(Visit& v) {

@@ -1,6 +1,7 @@
 // The error trap: a failure inside the framework shows a big ERROR! and its
-// reason on the sysop's screen, appends a line to LINTEL.ERR and ends the
-// program. BigText draws the big letters that call start and end use too.
+// reason on the sysop's screen (and tells a caller whom no sysop watches),
+// leaves it in the sysop's note, appends a line to LINTEL.ERR and ends the
+// visit. BigText draws the big letters that call start and end use too.
 #pragma once
 
 #include <cstdint>

@@ -20,8 +20,6 @@ class NumberFlag {
   constexpr operator bool() const { return on_; }  // NOLINT(google-explicit-constructor)
   // The number the drop files hold: kYes or 0.
   constexpr int16_t Number() const { return on_ ? kYes : 0; }
-  // A flag from such a number: anything but 0 is yes.
-  static constexpr NumberFlag FromNumber(int32_t n) { return NumberFlag(n != 0); }
 
   constexpr bool operator==(const NumberFlag&) const = default;
   // Nor is a flag compared with a number: the number it holds is Number().

@@ -47,6 +47,18 @@ bool InIdleResetWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
 }
 
+// Sets the send patience at second `now` of the day, with idleLeft seconds
+// of the keyboard inactivity limit still to go.
+void SetSendPatience(Visit& v, int32_t now, int32_t idleLeft) {
+  CallState& cs = v.cs();
+  if (!cs.timeFiguresComputed) ComputeTimeFigures(v);
+  // The allowance runs out when fewer than two minutes are left: at the
+  // start of the minute that leaves one.
+  const int32_t timeLeft = (cs.minutesLeft - 1) * 60 - now % 60;
+  const int32_t seconds = std::max<int32_t>(1, std::min(idleLeft, timeLeft));
+  v.link().SetSendPatience(std::chrono::seconds(seconds));
+}
+
 void ResetLine(Visit& v) {
   CallState& cs = v.cs();
   v.carrierArmed = false;
@@ -270,8 +282,9 @@ Answer InputLine(Visit& v, const InputSpec& request) {
 
 void CheckTime(Visit& v) {
   CallState& cs = v.cs();
-  if (cs.lastKeySecond < 1) cs.lastKeySecond = v.SecondsOfDay();
-  const int32_t idle = SecondsBetween(cs.lastKeySecond, v.SecondsOfDay());
+  const int32_t now = v.SecondsOfDay();
+  if (cs.lastKeySecond < 1) cs.lastKeySecond = now;
+  const int32_t idle = SecondsBetween(cs.lastKeySecond, now);
   const int16_t timeout = EffectiveKeyboardTimeout(cs);
   if (idle > timeout) {
     NewLines(v, 2);
@@ -288,20 +301,14 @@ void CheckTime(Visit& v) {
     v.End(VisitEnd::TimeUp);
   }
   v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
-  UpdateSendPatience(v);
+  SetSendPatience(v, now, timeout - idle);
   if (InIdleResetWindow(idle) && IsRemote(v)) ResetLine(v);
 }
 
 void UpdateSendPatience(Visit& v) {
   CallState& cs = v.cs();
   const int32_t now = v.SecondsOfDay();
-  const int32_t idleLeft = EffectiveKeyboardTimeout(cs) - SecondsBetween(cs.lastKeySecond, now);
-  if (!cs.timeFiguresComputed) ComputeTimeFigures(v);
-  // The allowance runs out when fewer than two minutes are left: at the
-  // start of the minute that leaves one.
-  const int32_t timeLeft = (cs.minutesLeft - 1) * 60 - now % 60;
-  const int32_t seconds = std::max<int32_t>(1, std::min(idleLeft, timeLeft));
-  v.link().SetSendPatience(std::chrono::seconds(seconds));
+  SetSendPatience(v, now, EffectiveKeyboardTimeout(cs) - SecondsBetween(cs.lastKeySecond, now));
 }
 
 }  // namespace bourse::door

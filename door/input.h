@@ -1,5 +1,6 @@
 // Input and supervision: InputLine, the only place where the door waits for
-// the caller, with the time limit, keyboard idleness and carrier checks.
+// the caller, with the time limit, keyboard idleness and carrier checks, and
+// the send patience that keeps both limits while output is blocked.
 #pragma once
 
 #include <cstdint>

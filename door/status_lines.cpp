@@ -21,13 +21,9 @@ const uint8_t kBar = MakeAttribute(0, 7);           // black on white
 const uint8_t kNode = MakeAttribute(14, 4);         // yellow on red
 const uint8_t kBlinkingBar = MakeAttribute(16, 7);  // blinking black on white
 const uint8_t kBrightWhite = MakeAttribute(15, 0);
-const uint8_t kWhite = MakeAttribute(7, 0);
 
 bool SysopScreenOn(const CallState& cs) {
   return cs.localScreen;
-}
-bool IsPcboard(const CallState& cs) {
-  return cs.dropFileKind == DropKind::PcboardSys || cs.dropFileKind == DropKind::UsersSys;
 }
 
 // Writes texts into one row of the model's cells, clipped at column 80.

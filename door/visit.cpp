@@ -59,11 +59,6 @@ void Visit::End(VisitEnd how) {
   throw VisitEnded(how);
 }
 
-void Visit::BeginTheEnd() {
-  ending_ = true;
-  carrierArmed = false;
-}
-
 void Visit::OpenSysopTerminal() {
   if (terminalChosen_) return;
   terminalChosen_ = true;
@@ -91,24 +86,25 @@ void Visit::OpenSysopTerminalForErrors() {
   }
 }
 
-void Visit::LoseSysopTerminal() {
-  if (!terminal_) return;
-  if (parts_.waiter) parts_.waiter->Unwatch(terminal_->fd());
+int Visit::ReleaseSysopTerminal() {
+  const int fd = terminal_->fd();
+  if (parts_.waiter) parts_.waiter->Unwatch(fd);
   parts_.screen->DetachRenderer();
   parts_.keyboard = std::make_unique<platform::NoKeyboard>();
   terminal_.reset();
+  return fd;
+}
+
+void Visit::LoseSysopTerminal() {
+  if (!terminal_) return;
+  ReleaseSysopTerminal();
   sysopGone_ = true;
 }
 
 void Visit::CloseSysopTerminal() {
   if (!terminal_) return;
-  const int fd = terminal_->fd();
-  if (parts_.waiter) parts_.waiter->Unwatch(fd);
   parts_.screen->Present();
-  parts_.screen->DetachRenderer();
-  parts_.keyboard = std::make_unique<platform::NoKeyboard>();
-  terminal_.reset();
-  platform::WritePlainLines(fd, sysopNote_, terminalUtf8_);
+  platform::WritePlainLines(ReleaseSysopTerminal(), sysopNote_, terminalUtf8_);
 }
 
 bool Visit::OfferConsole(int node, FactsSource facts) {

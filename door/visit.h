@@ -1,7 +1,8 @@
 // The one object that owns a visit: CallState, the caller's line, the local
-// screen and keyboard, the clock, the carrier-lost rule, the sysop's hot
-// keys and the node's console. Every framework routine takes it explicitly, so a test can build a
-// visit in memory.
+// screen and keyboard, the sysop's terminal and the note left on it, the
+// clock, the hang-up rule, the sysop's hot keys and the node's console.
+// Every framework routine takes it explicitly, so a test can build a visit
+// in memory.
 #pragma once
 
 #include <cstdint>
@@ -136,7 +137,7 @@ class Visit {
   [[noreturn]] void End(VisitEnd how);
   // The end is being carried out: from now on no step ends the visit again
   // (a stop signal, a lost carrier or a terminal gone meanwhile is let be).
-  void BeginTheEnd();
+  void BeginTheEnd() { ending_ = true; }
 
   void InstallHotKeys(HotKeyHandler handler) { hotKeys_ = handler; }
   // Runs the hot key of a local key code; false when it is none (or no
@@ -153,6 +154,10 @@ class Visit {
   NodeConsole* console() { return console_.get(); }
 
  private:
+  // Lets go of the open terminal: out of the waiter, its renderer and
+  // keyboard dropped, its mode given back. Returns its descriptor.
+  int ReleaseSysopTerminal();
+
   VisitParts parts_;
   CallState cs_;
   DropFileSaved saved_;

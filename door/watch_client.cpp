@@ -38,6 +38,14 @@ std::string NodeText(int node) {
   return "node " + std::to_string(node);
 }
 
+void SayNoAnswer(std::ostream& out, int node) {
+  out << "Node " << node << " does not answer.\n";
+}
+
+void SayOtherVersion(std::ostream& out, int node) {
+  out << "Node " << node << "'s console speaks another version of bourse.\n";
+}
+
 void ShowOnTerminal(std::string_view bytes) {
   platform::WriteAll(STDOUT_FILENO, false, bytes, nullptr);
 }
@@ -78,7 +86,7 @@ enum class Ending { Detached, VisitEnded, TerminalGone };
 std::optional<Frame> ExpectAnswer(ConsoleLink& link, int node, std::ostream& out) {
   std::optional<Frame> frame = link.Receive(kAnswerWait);
   if (!frame) {
-    out << "Node " << node << " does not answer.\n";
+    SayNoAnswer(out, node);
     return std::nullopt;
   }
   if (frame->kind == FrameKind::Refused) {
@@ -93,20 +101,20 @@ std::optional<NodeFacts> Attach(ConsoleLink& link, int node, std::ostream& out) 
   const std::optional<Frame> hello = ExpectAnswer(link, node, out);
   if (!hello) return std::nullopt;
   if (hello->kind != FrameKind::Info || !DecodeFacts(hello->payload)) {
-    out << "Node " << node << "'s console speaks another version of bourse.\n";
+    SayOtherVersion(out, node);
     return std::nullopt;
   }
   const char* tty = ttyname(STDIN_FILENO);
   const WatchRequest request{.utf8 = platform::LocaleIsUtf8(), .terminal = tty ? tty : ""};
   if (!link.Send(FrameKind::Watch, EncodeWatchRequest(request))) {
-    out << "Node " << node << " does not answer.\n";
+    SayNoAnswer(out, node);
     return std::nullopt;
   }
   const std::optional<Frame> answer = ExpectAnswer(link, node, out);
   if (!answer) return std::nullopt;
   std::optional<NodeFacts> facts = DecodeFacts(answer->payload);
   if (answer->kind != FrameKind::Attached || !facts) {
-    out << "Node " << node << "'s console speaks another version of bourse.\n";
+    SayOtherVersion(out, node);
     return std::nullopt;
   }
   return facts;
@@ -224,7 +232,7 @@ int WatchNode(int node, std::ostream& out) {
       out << "No visit is in play on " << NodeText(node) << ".\n";
       return 1;
     case ConsoleLink::Reached::Busy:
-      out << "Node " << node << " does not answer.\n";
+      SayNoAnswer(out, node);
       return 1;
     case ConsoleLink::Reached::Failed:
       out << "The console of " << NodeText(node)

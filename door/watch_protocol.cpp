@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/text.h"
+
 namespace bourse::door {
 namespace {
 
@@ -31,8 +33,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 std::string OneLine(std::string_view value) {
   std::string out(value.substr(0, kMaxFieldLength));
   for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) c = '?';
+    if (platform::IsControlByte(c)) c = '?';
   }
   return out;
 }
@@ -57,8 +58,12 @@ std::optional<int> NodeOfSocketName(std::string_view name) {
   if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
-  const std::optional<int> node = WholeNumber(digits);
-  if (!node || *node > kHighestNode) return std::nullopt;
+  return NodeNumber(digits);
+}
+
+std::optional<int> NodeNumber(std::string_view text) {
+  const std::optional<int> node = WholeNumber(text);
+  if (!node || *node < 0 || *node > kHighestNode) return std::nullopt;
   return node;
 }
 
@@ -74,7 +79,7 @@ std::string EncodeFrame(FrameKind kind, std::string_view payload) {
 }
 
 std::string EncodeFrames(FrameKind first, FrameKind rest, std::string_view payload) {
-  std::string out = EncodeFrame(first, payload.substr(0, kMaxDoorPayload));
+  std::string out = EncodeFrame(first, payload);
   for (size_t at = kMaxDoorPayload; at < payload.size(); at += kMaxDoorPayload) {
     out += EncodeFrame(rest, payload.substr(at, kMaxDoorPayload));
   }

@@ -26,6 +26,9 @@ std::string NodeSocketPath(int node);
 std::optional<int> NodeOfSocketName(std::string_view name);
 // Node numbers a console is offered for (the drop files' 16-bit field, not below 0).
 inline constexpr int kHighestNode = 32767;
+// A node number as the whole of a decimal text, 0 to kHighestNode; nullopt
+// for anything else.
+std::optional<int> NodeNumber(std::string_view text);
 
 inline constexpr int kProtocolVersion = 1;
 

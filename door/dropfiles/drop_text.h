@@ -41,7 +41,7 @@ std::string Fixed(std::string_view text, size_t n);
 std::string ShownText(std::string_view text);
 
 // The lines of a text drop file up to its end-of-file mark: a ^Z (26) ends
-// the file where it stands, as DOS boards (and MBSE) end their files.
+// the file where it stands, as DOS boards (and some on Linux) end their files.
 std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines);
 
 }  // namespace bourse::door::dropfiles

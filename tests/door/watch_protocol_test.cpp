@@ -113,5 +113,15 @@ TEST(WatchProtocol, SocketNamesOfNodes) {
   for (const auto& c : cases) EXPECT_EQ(NodeOfSocketName(c.name), c.node) << c.name;
 }
 
+TEST(WatchProtocol, NodeNumbersAreWholeDecimalTextsInTheNodesRange) {
+  const struct {
+    const char* text;
+    std::optional<int> node;
+  } cases[] = {{"0", 0},      {"7", 7},   {"007", 7}, {"32767", 32767},
+               {"32768", {}}, {"-1", {}}, {"", {}},   {" 3", {}},
+               {"3 ", {}},    {"3x", {}}, {"+3", {}}, {"99999999999", {}}};
+  for (const auto& c : cases) EXPECT_EQ(NodeNumber(c.text), c.node) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace bourse::door
