@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/text.h"
+
 namespace bourse::game {
 namespace {
 
@@ -232,15 +234,20 @@ size_t LastDay(const PriceSeries& s) {
   return static_cast<size_t>(s.firstDay) + (s.prices.empty() ? 0 : s.prices.size() - 1);
 }
 
+// The company's number and abbreviation, which begin both charts' first line.
+void DrawNumberAndAbbrev(ChartPicture& pic, int row, const ChartLabel& label) {
+  pic.Text(row, 0, RightAligned(std::to_string(label.number), 2), Attr(kGrey));
+  pic.Text(row, 3, label.abbrev, Attr(kWhite));
+}
+
 void DrawLabelRow(ChartPicture& pic, const PriceSeries& s, const ChartLabel& label) {
-  pic.Text(0, 0, RightAligned(std::to_string(label.number), 2), Attr(kGrey));
-  pic.Text(0, 3, label.abbrev, Attr(kWhite));
-  if (!OutNow(s)) pic.Text(0, 8, PriceLabel(s.prices.back(), 10), Attr(kYellow));
+  DrawNumberAndAbbrev(pic, 0, label);
   if (OutNow(s)) {
     TextEndingAt(pic, 0, kSmallChartCols, "out of the game", Attr(kLightRed));
-  } else if (s.prices.size() == 1) {
-    TextEndingAt(pic, 0, kSmallChartCols, "no market day yet", Attr(kGrey));
+    return;
   }
+  pic.Text(0, 8, PriceLabel(s.prices.back(), 10), Attr(kYellow));
+  if (s.prices.size() == 1) TextEndingAt(pic, 0, kSmallChartCols, "no market day yet", Attr(kGrey));
 }
 
 // The day reached and what the colours mean.
@@ -290,8 +297,7 @@ const NewsMark* MarkOf(NewsKind kind) {
 }
 
 void DrawCompanyLine(ChartPicture& pic, const PriceSeries& s, const ChartLabel& label) {
-  pic.Text(1, 0, RightAligned(std::to_string(label.number), 2), Attr(kGrey));
-  pic.Text(1, 3, label.abbrev, Attr(kWhite));
+  DrawNumberAndAbbrev(pic, 1, label);
   pic.Text(1, 8, label.name, Attr(kWhite));
   int col = 35;
   auto figure = [&](std::string_view word, double value, uint8_t colour) {
@@ -394,8 +400,7 @@ void ChartPicture::Put(int row, int col, uint8_t ch, uint8_t attr) {
 
 void ChartPicture::Text(int row, int col, std::string_view text, uint8_t attr) {
   for (char c : text) {
-    const uint8_t ch = static_cast<uint8_t>(c);
-    Put(row, col++, ch < 32 || ch == 127 ? ' ' : ch, attr);
+    Put(row, col++, platform::IsControlByte(c) ? ' ' : static_cast<uint8_t>(c), attr);
   }
 }
 

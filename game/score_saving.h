@@ -1,10 +1,11 @@
 // The saves of a visit that change the game's shared files: the player entry
 // (players.dat) and the end of play (players.dat, bxhighs.dat, the top-ten
-// list with its bulletins and their copies). Each one reads, changes and
-// writes under the game directory's lock, so the copies of the door that
-// several lines run in one directory never lose each other's players; every
-// file is replaced whole. A failure to read or write a file stops the visit
-// through the error trap with the file and what was wrong in LINTEL.ERR.
+// list with its bulletins, the standings page, and their copies). Each one
+// reads, changes and writes under the game directory's lock, so the copies
+// of the door that several lines run in one directory never lose each
+// other's players; every file is replaced whole. A failure to read or write
+// a file stops the visit through the error trap with the file and what was
+// wrong in LINTEL.ERR.
 #pragma once
 
 #include <cstddef>

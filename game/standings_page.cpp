@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace bourse::game {
 namespace {
@@ -96,8 +97,8 @@ std::string HtmlText(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
   for (char c : cp437) {
+    if (platform::IsControlByte(c)) continue;
     const uint8_t byte = static_cast<uint8_t>(c);
-    if (byte < 32 || byte == 127) continue;
     out += byte < 128 ? Escaped(c) : platform::Cp437ToUtf8(byte);
   }
   return out;

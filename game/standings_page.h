@@ -32,7 +32,7 @@ std::string FormatStandingsPage(const Standings& standings);
 std::string HtmlText(std::string_view cp437);
 
 // The folder part of a DOS-style or Linux path: up to and including its last
-// backslash, slash or drive colon; empty when it has none.
+// backslash or slash; empty when it has none.
 std::string FolderOf(std::string_view path);
 
 // Reads last week's best (bxhweek.dat) and adds the page in the plain

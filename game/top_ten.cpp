@@ -105,8 +105,9 @@ TopTenList LoadTopTen(std::string_view baseName) {
 
 std::optional<std::string> ListedBulletin(std::string_view baseName, const std::string& fallback) {
   const std::string fileName = TopTenFileName(baseName);
-  if (!platform::FileExists(fileName)) return fallback;
-  if (IsDamagedTopTenList(platform::FileSize(fileName))) {
+  const long long size = platform::FileSize(fileName);
+  if (size < 0) return fallback;
+  if (IsDamagedTopTenList(size)) {
     platform::RemoveFile(fileName);
     return std::nullopt;
   }

@@ -35,15 +35,17 @@ std::string ShippedFileBytes(const std::string& path) {
 void CopyShippedFile(const std::string& dir, const std::string& shippedDir, const std::string& name,
                      GameDirectoryLayout& layout) {
   const std::string target = platform::ResolvePath(Inside(dir, name));
-  const EntryKind kind = platform::KindOfEntry(target);
-  if (kind == EntryKind::Missing &&
-      platform::CreateNewFile(target, ShippedFileBytes(Inside(shippedDir, name)))) {
-    layout.entries.push_back({name, EntryOutcome::Copied});
-    return;
+  EntryKind kind = platform::KindOfEntry(target);
+  if (kind == EntryKind::Missing) {
+    if (platform::CreateNewFile(target, ShippedFileBytes(Inside(shippedDir, name)))) {
+      layout.entries.push_back({name, EntryOutcome::Copied});
+      return;
+    }
+    kind = platform::KindOfEntry(target);  // the name was taken meanwhile
   }
   const std::string spelled = SpelledName(target);
   layout.entries.push_back({spelled, EntryOutcome::Kept});
-  if (platform::KindOfEntry(target) != EntryKind::RegularFile) {
+  if (kind != EntryKind::RegularFile) {
     layout.problems.push_back(spelled + " is there but is no file");
   }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/failure.h"
 #include "platform/os.h"
+#include "platform/text.h"
 #include "tools/game_directory.h"
 
 namespace bourse::tools {
@@ -20,8 +21,7 @@ constexpr const char* kUsage = "Usage: bourse --init DIR   lay out a new game di
 // A name fit for the sysop's terminal: control bytes shown as '?'.
 std::string Printable(std::string text) {
   for (char& c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127) c = '?';
+    if (platform::IsControlByte(c)) c = '?';
   }
   return text;
 }

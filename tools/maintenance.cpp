@@ -49,8 +49,8 @@ game::WeeklyBest WeekLeader(const std::vector<std::string>& listLines) {
   game::RecordReader second(lines[1]);
   game::WeeklyBest best;
   // A score that is no number reads as 0, as the list's own reader takes it.
-  best.amount = game::Money::FromNumberText(second.Text());
-  best.name = second.AtEnd() ? std::string() : game::StorableName(second.Text());
+  best.amount = game::Money::FromNumberText(second.TextView());
+  best.name = second.AtEnd() ? std::string() : game::StorableName(second.TextView());
   return best;
 }
 

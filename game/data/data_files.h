@@ -1,7 +1,8 @@
-// The game's lasting files in their layouts: sysop.cfg, players.dat,
-// bxhighs.dat, bxhweek.dat and the lines of bourse.log. Readers throw a
-// DataFileError naming the file, line and field when a file does not hold
-// what its layout says; file-system failures are platform::FileError.
+// The game's lasting files in their layouts: sysop.cfg, players.dat (also
+// read and written as a stream of records), bxhighs.dat, bxhweek.dat and the
+// lines of bourse.log. Readers throw a DataFileError naming the file, line
+// and field when a file does not hold what its layout says; file-system
+// failures are platform::FileError.
 #pragma once
 
 #include <array>

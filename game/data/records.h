@@ -76,7 +76,7 @@ class RecordReader {
   std::string_view TextView();
   double Number();
   Count CountField() { return static_cast<Count>(Number()); }
-  Money MoneyField() { return Money::FromNumberText(Text()); }
+  Money MoneyField() { return Money::FromNumberText(TextView()); }
   int fieldsRead() const { return fieldsRead_; }
 
  private:

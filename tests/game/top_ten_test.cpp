@@ -79,6 +79,18 @@ TEST_F(InTempDir, ListShorterThanTenBytesIsReplaced) {
   EXPECT_EQ(platform::ReadFile("BOURSE.BUL"), kFresh);
 }
 
+// The bulletin the viewer shows after the end of play, as the list names it.
+TEST_F(InTempDir, ListedBulletinIsTheListsFirstLineOrTheFallbackOrNoneForADamagedList) {
+  EXPECT_EQ(ListedBulletin("BOURSE", "SAVED.BLT"), "SAVED.BLT");  // no list file
+  platform::ReplaceFile("bourse.bul", "X.BLT\r\n9,A");            // 10 bytes: read
+  EXPECT_EQ(ListedBulletin("BOURSE", "SAVED.BLT"), "X.BLT");
+  platform::ReplaceFile("bourse.bul", "\r\n0,NO NAME\r\n");
+  EXPECT_EQ(ListedBulletin("BOURSE", "SAVED.BLT"), "");
+  platform::ReplaceFile("bourse.bul", "X.BLT\r\n9,");  // 9 bytes: damaged, and removed
+  EXPECT_EQ(ListedBulletin("BOURSE", "SAVED.BLT"), std::nullopt);
+  EXPECT_FALSE(platform::FileExists("BOURSE.BUL"));
+}
+
 TEST(ParseTopTen, ScoresNamesAndLinesWithoutAComma) {
   TopTenList list = ParseTopTen(
       "C:\\BLT\\WEEK.BLT\r\n"
