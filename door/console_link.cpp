@@ -34,21 +34,6 @@ ConsoleLink::Result ConsoleLink::Connect(int node) {
   return {Reached::Failed, std::nullopt, 0};
 }
 
-ConsoleLink::Intake ConsoleLink::ReadChunk() {
-  uint8_t buf[FrameReader::kFeedChunk];
-  size_t got = 0;
-  switch (platform::ReadSome(fd_.get(), buf, sizeof buf, got)) {
-    case platform::ReadResult::Data:
-      in_.Feed(std::string_view(reinterpret_cast<const char*>(buf), got));
-      return in_.broken() ? Intake::Gone : Intake::Took;
-    case platform::ReadResult::Nothing:
-      return Intake::Empty;
-    case platform::ReadResult::HungUp:
-      return Intake::Gone;
-  }
-  return Intake::Gone;
-}
-
 std::optional<Frame> ConsoleLink::Receive(std::chrono::milliseconds limit) {
   const auto end = SteadyClock::now() + limit;
   for (;;) {
@@ -57,7 +42,7 @@ std::optional<Frame> ConsoleLink::Receive(std::chrono::milliseconds limit) {
     const int r = platform::RetryOnInterrupt([&] { return poll(&p, 1, MillisecondsUntil(end)); });
     if (r <= 0) return std::nullopt;
     // Read even on a hang-up: the door's last words come before its end.
-    if (ReadChunk() == Intake::Gone) return Next();
+    if (ReadChunk() == FrameReader::Intake::Gone) return Next();
   }
 }
 

@@ -22,10 +22,9 @@ class ConsoleLink {
 
   int fd() const { return fd_.get(); }
 
-  // What one read brought: frames to take with Next, nothing yet, or the
-  // end (the door closed, or broke the protocol).
-  enum class Intake { Took, Empty, Gone };
-  Intake ReadChunk();
+  // Reads what waits from the door: frames to take with Next, nothing yet,
+  // or the end (the door closed, or broke the protocol).
+  FrameReader::Intake ReadChunk() { return in_.FeedFrom(fd_.get()); }
   std::optional<Frame> Next() { return in_.Next(); }
   // The next frame within `limit`; nullopt at the end or when the time is up.
   std::optional<Frame> Receive(std::chrono::milliseconds limit);

@@ -192,16 +192,6 @@ void NodeConsole::Drop(Peer& peer) {
   peer.fd.Reset();
 }
 
-NodeConsole::Intake NodeConsole::ReadChunk(Peer& peer) {
-  char buf[FrameReader::kFeedChunk];
-  const ssize_t n =
-      platform::RetryOnInterrupt([&] { return read(peer.fd.get(), buf, sizeof buf); });
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Intake::Empty;
-  if (n <= 0) return Intake::Gone;
-  peer.in.Feed(std::string_view(buf, static_cast<size_t>(n)));
-  return peer.in.broken() ? Intake::Gone : Intake::Took;
-}
-
 bool NodeConsole::Flush(Peer& peer) {
   while (!peer.out.empty()) {
     const ssize_t n = platform::RetryOnInterrupt([&] {
@@ -237,9 +227,9 @@ void NodeConsole::ServeNewcomer(size_t index, const platform::Readiness& ready) 
   Peer& peer = newcomers_[index];
   if (ready.writable && !Flush(peer)) return drop();
   for (int chunk = 0; ready.readable && chunk < kChunksPerPump; ++chunk) {
-    const Intake intake = ReadChunk(peer);
-    if (intake == Intake::Gone) return drop();
-    if (intake == Intake::Empty) break;
+    const FrameReader::Intake intake = peer.in.FeedFrom(peer.fd.get());
+    if (intake == FrameReader::Intake::Gone) return drop();
+    if (intake == FrameReader::Intake::Empty) break;
     if (std::optional<Frame> frame = peer.in.Next()) {
       // A client's first request decides: to watch, or nothing more.
       if (frame->kind != FrameKind::Watch) return drop();
@@ -280,9 +270,9 @@ void NodeConsole::ServeWatcher(const platform::Readiness& ready) {
   }
   bool back = false;
   for (int chunk = 0; ready.readable && chunk < kChunksPerPump; ++chunk) {
-    const Intake intake = ReadChunk(w.peer);
-    if (intake == Intake::Gone) return DropWatcher();
-    if (intake == Intake::Empty) break;
+    const FrameReader::Intake intake = w.peer.in.FeedFrom(w.peer.fd.get());
+    if (intake == FrameReader::Intake::Gone) return DropWatcher();
+    if (intake == FrameReader::Intake::Empty) break;
     if (!TakeWatcherFrames(back)) return DropWatcher();
   }
   if (ready.hungUp) DropWatcher();
@@ -350,9 +340,9 @@ void NodeConsole::RunShellAtWatcher() {
     if ((p.revents & POLLOUT) && !Flush(peer)) return DropWatcher();
     if (p.revents & POLLIN) {
       for (;;) {
-        const Intake intake = ReadChunk(peer);
-        if (intake == Intake::Gone) return DropWatcher();
-        if (intake == Intake::Empty) break;
+        const FrameReader::Intake intake = peer.in.FeedFrom(peer.fd.get());
+        if (intake == FrameReader::Intake::Gone) return DropWatcher();
+        if (intake == FrameReader::Intake::Empty) break;
         if (!TakeWatcherFrames(back)) return DropWatcher();
       }
     } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -76,7 +76,6 @@ class NodeConsole final : public platform::ScreenMirror {
     std::string out;          // queued, not yet taken by the socket
     bool wantsWrite = false;  // the event set tells when the socket takes more
   };
-  enum class Intake { Took, Empty, Gone };
   struct Watcher {
     Watcher(Peer p, std::string who, std::string tty, std::string from, bool utf8)
         : peer(std::move(p)),
@@ -110,8 +109,6 @@ class NodeConsole final : public platform::ScreenMirror {
   void AcceptAll();
   void Welcome(platform::UniqueFd fd);
   void Refuse(Peer& peer, const std::string& text);
-  // Reads one chunk of what waits on a peer into its frame reader.
-  Intake ReadChunk(Peer& peer);
   // Sends what the peer's queue holds, as far as the socket takes it; false
   // when the peer is gone.
   bool Flush(Peer& peer);

@@ -8,6 +8,7 @@
 
 #include "door/clock_routines.h"
 #include "door/markup.h"
+#include "platform/text.h"
 
 namespace bourse::door {
 namespace {
@@ -49,18 +50,13 @@ class RowPainter {
   int col_ = 1;
 };
 
-std::string RightAligned(int n, size_t width) {
-  std::string s = std::to_string(n);
-  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
-}
-
 // A count of minutes at the right end of a row: four wide from column 70
 // above 999, else three wide from column 71.
 void PutMinutes(RowPainter& p, int minutes) {
   if (minutes > 999) {
-    p.At(70).Put(RightAligned(minutes, 4), kBar);
+    p.At(70).Put(platform::RightAligned(std::to_string(minutes), 4), kBar);
   } else {
-    p.At(71).Put(RightAligned(minutes, 3), kBar);
+    p.At(71).Put(platform::RightAligned(std::to_string(minutes), 3), kBar);
   }
 }
 

@@ -144,10 +144,10 @@ class Relay {
     if (revents == 0) return std::nullopt;
     // A bounded share at a time, so the keys (the detach key too) always get their turn.
     for (int chunk = 0; chunk < kChunksAtATime; ++chunk) {
-      const ConsoleLink::Intake intake = link_.ReadChunk();
+      const FrameReader::Intake intake = link_.ReadChunk();
       if (std::optional<Ending> end = TakeFrames()) return end;
-      if (intake == ConsoleLink::Intake::Gone) return Ending::VisitEnded;
-      if (intake == ConsoleLink::Intake::Empty) return std::nullopt;
+      if (intake == FrameReader::Intake::Gone) return Ending::VisitEnded;
+      if (intake == FrameReader::Intake::Empty) return std::nullopt;
     }
     return std::nullopt;
   }

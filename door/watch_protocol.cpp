@@ -2,8 +2,8 @@
 #include "door/watch_protocol.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "platform/line_io.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -22,20 +22,8 @@ bool KnownKind(char c) {
                      [c](FrameKind k) { return static_cast<char>(k) == c; });
 }
 
-// A decimal number of the whole text; nullopt for anything else.
-std::optional<int> WholeNumber(std::string_view text) {
-  int n = 0;
-  auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || err != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
-}
-
 std::string OneLine(std::string_view value) {
-  std::string out(value.substr(0, kMaxFieldLength));
-  for (char& c : out) {
-    if (platform::IsControlByte(c)) c = '?';
-  }
-  return out;
+  return platform::ControlsAsQuestionMarks(value.substr(0, kMaxFieldLength));
 }
 
 // The payload's length in a frame's header.
@@ -62,7 +50,7 @@ std::optional<int> NodeOfSocketName(std::string_view name) {
 }
 
 std::optional<int> NodeNumber(std::string_view text) {
-  const std::optional<int> node = WholeNumber(text);
+  const std::optional<int> node = platform::WholeNumber(text);
   if (!node || *node < 0 || *node > kHighestNode) return std::nullopt;
   return node;
 }
@@ -89,6 +77,21 @@ std::string EncodeFrames(FrameKind first, FrameKind rest, std::string_view paylo
 bool FrameReader::HeaderBad() const {
   return buffer_.size() >= kHeader &&
          (!KnownKind(buffer_[0]) || PayloadLength(buffer_) > maxPayload_);
+}
+
+FrameReader::Intake FrameReader::FeedFrom(int fd) {
+  uint8_t buf[kFeedChunk];
+  size_t got = 0;
+  switch (platform::ReadSome(fd, buf, sizeof buf, got)) {
+    case platform::ReadResult::Data:
+      Feed(std::string_view(reinterpret_cast<const char*>(buf), got));
+      return broken_ ? Intake::Gone : Intake::Took;
+    case platform::ReadResult::Nothing:
+      return Intake::Empty;
+    case platform::ReadResult::HungUp:
+      return Intake::Gone;
+  }
+  return Intake::Gone;
 }
 
 void FrameReader::Feed(std::string_view bytes) {
@@ -154,9 +157,9 @@ std::string EncodeFacts(const NodeFacts& f) {
 
 std::optional<NodeFacts> DecodeFacts(std::string_view text) {
   const Fields fields = DecodeFields(text);
-  const std::optional<int> version = WholeNumber(FieldValue(fields, "version"));
-  const std::optional<int> node = WholeNumber(FieldValue(fields, "node"));
-  const std::optional<int> left = WholeNumber(FieldValue(fields, "left"));
+  const std::optional<int> version = platform::WholeNumber(FieldValue(fields, "version"));
+  const std::optional<int> node = platform::WholeNumber(FieldValue(fields, "node"));
+  const std::optional<int> left = platform::WholeNumber(FieldValue(fields, "left"));
   if (version != kProtocolVersion || !node || !left) return std::nullopt;
   return NodeFacts{.version = *version,
                    .node = *node,

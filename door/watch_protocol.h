@@ -73,6 +73,12 @@ class FrameReader {
   static constexpr size_t kFeedChunk = 4096;
   explicit FrameReader(size_t maxPayload) : maxPayload_(maxPayload) {}
   void Feed(std::string_view bytes);
+  // What one read of a non-blocking descriptor gave: bytes taken in,
+  // nothing there now, or the peer gone (a hang-up, or frames that break
+  // the protocol).
+  enum class Intake { Took, Empty, Gone };
+  // Reads at most kFeedChunk bytes from fd and feeds them.
+  Intake FeedFrom(int fd);
   std::optional<Frame> Next();
   bool broken() const { return broken_; }
 

@@ -15,6 +15,7 @@
 #include "door/watch_protocol.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "platform/text.h"
 
 namespace bourse::door {
 namespace {
@@ -64,10 +65,6 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
 std::string WatchedText(const NodeFacts& f) {
   if (f.watcher.empty()) return "no";
   std::string text = "by " + f.watcher;
@@ -86,7 +83,7 @@ int ListNodes(std::ostream& out) {
     if (answer == Answer::NoVisit) continue;
     if (!any) out << "Node  " << Padded("Caller", kCallerWidth) << "  Left  Arrived  Watched\n";
     any = true;
-    out << RightAligned(std::to_string(node), 4) << "  ";
+    out << platform::RightAligned(std::to_string(node), 4) << "  ";
     if (answer == Answer::Silent) {
       out << "(in play; its console does not answer now)\n";
       continue;
@@ -97,8 +94,8 @@ int ListNodes(std::ostream& out) {
     }
     // Padded by the caller's bytes, each one column on the terminal.
     out << platform::Cp437ForTerminal(Padded(f.caller.substr(0, kCallerWidth), kCallerWidth), utf8)
-        << "  " << RightAligned(std::to_string(f.minutesLeft), 4) << "  " << Padded(f.arrived, 7)
-        << "  " << platform::Cp437ForTerminal(WatchedText(f), utf8) << "\n";
+        << "  " << platform::RightAligned(std::to_string(f.minutesLeft), 4) << "  "
+        << Padded(f.arrived, 7) << "  " << platform::Cp437ForTerminal(WatchedText(f), utf8) << "\n";
   }
   if (!any) out << "No node is in play.\n";
   return 0;

@@ -149,10 +149,6 @@ std::string PriceLabel(double value, size_t width) {
   return std::string(width, '#');
 }
 
-std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // Where a chart goes in its picture.
 struct PlotArea {
   int top;
@@ -171,7 +167,7 @@ void DrawScale(ChartPicture& pic, const PlotArea& area, const std::optional<Pric
   if (!range) return;
   auto label = [&](int row, double value) {
     const size_t width = static_cast<size_t>(axisCol);
-    pic.Text(row, 0, RightAligned(PriceLabel(value, width), width), Attr(kGrey));
+    pic.Text(row, 0, platform::RightAligned(PriceLabel(value, width), width), Attr(kGrey));
     pic.Put(row, axisCol, kTickLeft, kDarkGrey);
   };
   if (range->hi <= range->lo) {
@@ -236,7 +232,7 @@ size_t LastDay(const PriceSeries& s) {
 
 // The company's number and abbreviation, which begin both charts' first line.
 void DrawNumberAndAbbrev(ChartPicture& pic, int row, const ChartLabel& label) {
-  pic.Text(row, 0, RightAligned(std::to_string(label.number), 2), Attr(kGrey));
+  pic.Text(row, 0, platform::RightAligned(std::to_string(label.number), 2), Attr(kGrey));
   pic.Text(row, 3, label.abbrev, Attr(kWhite));
 }
 
@@ -347,8 +343,10 @@ void DrawDayAxis(ChartPicture& pic, const PlotArea& area, const PriceSeries& s) 
   pic.Put(row, area.left() - 1, kCorner, kDarkGrey);
   const int used = UsedColumns(area.axis);
   for (int col = 0; col < used; ++col) pic.Put(row, area.left() + col, kHorizontal, kDarkGrey);
-  pic.Text(row + 1, 0, RightAligned("day", static_cast<size_t>(area.gutter - 2)), Attr(kGrey));
-  pic.Text(row + 2, 0, RightAligned("news", static_cast<size_t>(area.gutter - 2)), Attr(kGrey));
+  pic.Text(row + 1, 0, platform::RightAligned("day", static_cast<size_t>(area.gutter - 2)),
+           Attr(kGrey));
+  pic.Text(row + 2, 0, platform::RightAligned("news", static_cast<size_t>(area.gutter - 2)),
+           Attr(kGrey));
   const size_t firstDay = static_cast<size_t>(s.firstDay);
   const size_t lastDay = firstDay + area.axis.days - 1;
   const size_t step = TickStep(area.axis, lastDay);

@@ -41,10 +41,6 @@ std::string PrintedScore(int32_t score) {
   return (score < 0 ? digits : " " + digits) + " ";
 }
 
-std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // " 1. Name" .. " 10. Name", cut so that it ends before the score field.
 std::string EntryText(size_t number, const TopTenEntry& e) {
   std::string text(" ");
@@ -175,7 +171,7 @@ std::string FormatPlainBulletin(const TopTenList& list, std::string_view product
     size_t number = i + 1;
     std::string line = std::string(number < 10 ? 10 : 9, ' ') + EntryText(number, list.entries[i]);
     line.resize(kScoreColumn - 1, ' ');
-    line += RightAligned(std::to_string(list.entries[i].score), kScoreWidth);
+    line += platform::RightAligned(std::to_string(list.entries[i].score), kScoreWidth);
     out += line + kCrLf;
   }
   return out + rule;
@@ -194,7 +190,8 @@ std::string FormatColourBulletin(const TopTenList& list, std::string_view produc
     std::string text = EntryText(number, list.entries[i]);
     size_t gap = (number < 10 ? 49 : 50) - text.size();
     out += colour + Forward(number < 10 ? 11 : 10) + text;
-    out += colour + Forward(gap) + RightAligned(std::to_string(list.entries[i].score), kScoreWidth);
+    out += colour + Forward(gap) +
+           platform::RightAligned(std::to_string(list.entries[i].score), kScoreWidth);
     out += kCrLf;
   }
   return out + DoubleRule();

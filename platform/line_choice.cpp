@@ -1,10 +1,9 @@
 // Parsing the line settings.
 #include "platform/line_choice.h"
 
-#include <charconv>
-
 #include "platform/failure.h"
 #include "platform/os.h"
+#include "platform/text.h"
 
 namespace bourse::platform {
 namespace {
@@ -17,13 +16,9 @@ constexpr int kHighestFd = 1 << 20;
 constexpr int kHighestTcpPort = 65535;
 
 // A whole decimal number from `low` to `high`, or nothing.
-std::optional<int> WholeNumber(std::string_view digits, int low, int high) {
-  int n = -1;
-  auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (digits.empty() || err != std::errc() || end != digits.data() + digits.size() || n < low ||
-      n > high) {
-    return std::nullopt;
-  }
+std::optional<int> NumberWithin(std::string_view digits, int low, int high) {
+  const std::optional<int> n = WholeNumber(digits);
+  if (!n || *n < low || *n > high) return std::nullopt;
   return n;
 }
 
@@ -34,7 +29,7 @@ std::optional<int> WholeNumber(std::string_view digits, int low, int high) {
 
 LineChoice DescriptorSetting(std::string_view name, std::string_view text, size_t prefix,
                              Telnet telnet) {
-  std::optional<int> fd = WholeNumber(text.substr(prefix), 0, kHighestFd);
+  std::optional<int> fd = NumberWithin(text.substr(prefix), 0, kHighestFd);
   if (!fd)
     BadSetting(name, text,
                std::string(text.substr(0, prefix)) + " followed by a descriptor number");
@@ -46,7 +41,7 @@ LineChoice TcpSetting(std::string_view name, std::string_view text) {
   const size_t colon = rest.rfind(':');
   std::optional<int> port;
   if (colon != std::string_view::npos && colon > 0) {
-    port = WholeNumber(rest.substr(colon + 1), 1, kHighestTcpPort);
+    port = NumberWithin(rest.substr(colon + 1), 1, kHighestTcpPort);
   }
   if (!port) BadSetting(name, text, "tcp:HOST:PORT with a port from 1 to 65535");
   std::string_view host = rest.substr(0, colon);

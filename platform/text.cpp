@@ -1,6 +1,7 @@
 // Trimming, capitals and numeric values, as every file and answer reads them.
 #include "platform/text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -156,6 +157,26 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+std::string ControlsAsQuestionMarks(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (IsControlByte(c)) c = '?';
+  }
+  return out;
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+  int n = 0;
+  auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || err != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string out(text.size() < width ? width - text.size() : 0, ' ');
+  return out.append(text);
 }
 
 }  // namespace bourse::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,14 @@ bool IsControlByte(char c);
 // capital hex digits, so that it can be shown and logged whole; every other
 // byte, CP437 letters above 127 among them, stays.
 std::string EscapedControls(std::string_view text);
+// The text with each control byte replaced by '?', its length kept: a text
+// from outside made fit to store and to show to another caller.
+std::string ControlsAsQuestionMarks(std::string_view text);
+// The whole text as a decimal number (a minus sign allowed, nothing around
+// it); nothing otherwise.
+std::optional<int> WholeNumber(std::string_view text);
+// The text with blanks before it up to width; a wider text as it is.
+std::string RightAligned(std::string_view text, size_t width);
 bool EndsWith(std::string_view text, std::string_view end);
 bool Contains(std::string_view text, std::string_view part);
 

@@ -19,11 +19,8 @@ namespace {
 constexpr const char* kUsage = "Usage: bourse --init DIR   lay out a new game directory in DIR\n";
 
 // A name fit for the sysop's terminal: control bytes shown as '?'.
-std::string Printable(std::string text) {
-  for (char& c : text) {
-    if (platform::IsControlByte(c)) c = '?';
-  }
-  return text;
+std::string Printable(std::string_view text) {
+  return platform::ControlsAsQuestionMarks(text);
 }
 
 // A word as the shell reads it back: as it is when it holds only plain

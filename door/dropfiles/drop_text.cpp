@@ -64,11 +64,7 @@ std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines) {
 }
 
 std::string ShownText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (platform::IsControlByte(c)) c = '?';
-  }
-  return out;
+  return platform::ControlsAsQuestionMarks(text);
 }
 
 }  // namespace bourse::door::dropfiles
