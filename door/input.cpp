@@ -115,18 +115,22 @@ class LineEditor {
     // A NUL from the caller reads as 0 like no character at all, but it is
     // input taken: the pass goes on at once to the bytes behind it instead
     // of sleeping while they wait in the link's buffer.
-    int remote = 0;
-    bool remoteTaken = false;
-    if (!cs.localOnly) {
-      if (v_.link().CarrierGone()) v_.LoseCarrier();
-      remoteTaken = v_.link().CharWaiting();
-      remote = remoteTaken ? v_.link().ReadChar() : 0;
-    }
+    if (!cs.localOnly && v_.link().CarrierGone()) v_.LoseCarrier();
     v_.CheckCarrier();
     if (!cs.doorActive && cs.carrierLost) return Outcome::LeftAsLocal;
     platform::KeyText local = v_.keyboard().ReadKey();
-
+    // A line the sysop's key finishes leaves the caller's byte, not yet
+    // read, for the next answer.
     if (local.size() == 1 && Edit(static_cast<uint8_t>(local[0]))) return Outcome::Finished;
+
+    int remote = 0;
+    bool remoteTaken = false;
+    if (!cs.localOnly) {
+      remoteTaken = v_.link().CharWaiting();
+      remote = remoteTaken ? v_.link().ReadChar() : 0;
+      v_.CheckCarrier();
+      if (!cs.doorActive && cs.carrierLost) return Outcome::LeftAsLocal;
+    }
     if (remote != 0 && Edit(static_cast<uint8_t>(remote))) return Outcome::Finished;
 
     if (!local.empty()) {

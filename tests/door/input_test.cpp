@@ -41,6 +41,15 @@ TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
   EXPECT_EQ(InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1}).text, "Ad");
 }
 
+TEST(InputLine, ASysopsEnterLeavesTheCallersKeyOfTheSameMomentForTheNextAnswer) {
+  TestVisit t({.remote = true});
+  t.KeyAt(1, "\r");
+  t.TypeAt(1, "x");
+  t.TypeAt(2, "\r");
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 5}).text, "");
+  EXPECT_EQ(InputLine(t.v(), {.maxLen = 5}).text, "x");
+}
+
 TEST(InputLine, PromptTimeOutEndsTheAnswerEvenWhileTyping) {
   TestVisit t({.remote = true});
   for (int s = 10; s < 300; s += 10) t.TypeAt(s, "x");
