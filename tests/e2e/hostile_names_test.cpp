@@ -26,9 +26,7 @@ const std::string kStoredName = "EVIL?[2J?]0;PWNED?????[6n\x9bRED";
 std::string DoorSysOf(const std::string& name) {
   std::vector<std::string> lines = DoorSysLines("COM1:");
   lines[9] = name;
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
+  return CrLfText(lines);
 }
 
 // The first control byte of text that is no line end, as an escaped excerpt;
@@ -55,7 +53,6 @@ std::string Capitals(const std::string& text) {
 
 TEST(HostileNames, NoStoredFileAndNoOtherCallerGetsAControlByteFromAName) {
   GameDir dir;
-  fs::create_directory(dir.path() / "bulletins");
   dir.UseDropFile("DOOR.SYS", DoorSysOf(kEvilName));
   {
     RemoteCaller evil(dir);

@@ -19,8 +19,6 @@ namespace {
 
 using namespace bourse::e2e;
 
-const std::string kProbe = "\x1b[6n";
-const std::string kProbeAnswer = "\x1b[1;1R";
 const std::string kTelnetOpening = "\xff\xfb\x01\xff\xfb\x03";
 
 void Send(int fd, const std::string& bytes) {
@@ -85,9 +83,7 @@ TEST(RemoteVisit, OnTheSocketADoor32SysNames) {
   GameDir dir;
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  dir.UseDropFile("DOOR32.SYS", "2\r\n" + std::to_string(sv[1]) +
-                                    "\r\n38400\r\nTest BBS\r\n42\r\nJOHN SMITH\r\nJohnny\r\n"
-                                    "50\r\n60\r\n1\r\n3\r\n");
+  dir.UseDropFile("DOOR32.SYS", Door32SysText("2", std::to_string(sv[1])));
   Door door(dir, {.keep = {sv[1]}});
   close(sv[1]);
   // The board has negotiated with its caller: the door sends no telnet of its own.
@@ -105,9 +101,7 @@ TEST(RemoteVisit, ACallerWhoStopsReadingLosesTheLineWhenTheTimeIsUp) {
   GameDir dir;
   std::vector<std::string> lines = DoorSysLines("COM1:");
   lines[18] = std::to_string(2);  // minutes left
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  dir.UseDropFile("DOOR.SYS", text);
+  dir.UseDropFile("DOOR.SYS", CrLfText(lines));
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
   const int small = 2048;
