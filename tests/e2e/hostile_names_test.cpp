@@ -47,9 +47,7 @@ std::string WithoutBulletinSequences(const std::string& bulletin) {
   return std::regex_replace(bulletin, kOwn, "");
 }
 
-std::string Capitals(const std::string& text) {
-  return bourse::platform::Capitals(text);
-}
+using bourse::platform::Capitals;
 
 TEST(HostileNames, NoStoredFileAndNoOtherCallerGetsAControlByteFromAName) {
   GameDir dir;

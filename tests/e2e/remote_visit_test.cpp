@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/pty_door.h"
@@ -110,8 +109,9 @@ TEST(RemoteVisit, ACallerWhoStopsReadingLosesTheLineWhenTheTimeIsUp) {
   Door door(dir, {.env = {"BOURSE_COM1=raw:" + std::to_string(sv[1])}, .keep = {sv[1]}});
   close(sv[1]);
   // The caller answers the probe and presses keys that draw screen after
-  // screen, without ever reading.
-  std::this_thread::sleep_for(500ms);
+  // screen, without reading anything after the probe.
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(sv[0], kProbe, seen)) << seen;
   std::string keys = kProbeAnswer;
   keys += '\r';
   keys.append(200, 'n');
