@@ -7,7 +7,6 @@ set(BOURSE_PACKAGE_MAINTAINER "Bourselot package builder <root@localhost>" CACHE
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bourse)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${BOURSE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stock-market trading game, a door for bulletin boards")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -19,10 +18,8 @@ door reads the drop files of many boards, takes the caller on a serial
 line, standard I/O or a socket, and shows the visit on the sysop's terminal.
 .
 `bourse --init DIR` lays out a game directory; bourse(6) tells the rest.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BOURSE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -19,59 +19,11 @@
 #include "platform/fd.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/short_play.h"
-#include "tests/support/pty_pair.h"
 
 namespace {
 
 using namespace bourse::e2e;
 using bourse::platform::UniqueFd;
-
-// The lines of a DOOR32.SYS: comm type, handle, speed, board, record, real
-// name, alias, level, time left, emulation, node.
-std::string Door32(const std::string& type, const std::string& handle, const std::string& board,
-                   const std::string& timeLeft, const std::string& end,
-                   const std::string& trailer = "") {
-  const std::vector<std::string> lines = {type,     handle, "38400",  board, "42", "JOHN SMITH",
-                                          "Johnny", "50",   timeLeft, "1",   "3"};
-  std::string text;
-  for (const auto& l : lines) text += l + end;
-  return text + trailer;
-}
-
-std::string DoorSys(const std::string& port) {
-  std::string text;
-  for (const auto& l : DoorSysLines(port)) text += l + "\r\n";
-  return text;
-}
-
-// The caller on a pty that the door has as its standard input and output,
-// as node-pty (ENiGMA½), Synchronet's Standard I/O and WWIV's STDIO mode run
-// a door; Mystic and MBSE hand over their own terminal the same way.
-std::unique_ptr<RemoteCaller> CallerOnPty(const GameDir& dir, DoorStart start) {
-  bourse::testing::PtyPair pty = bourse::testing::OpenPtyPair(25, 80);
-  start.in = start.out = pty.slave.get();
-  auto door = std::make_unique<Door>(dir, start);
-  UniqueFd from(dup(pty.master.get()));
-  return std::make_unique<RemoteCaller>(std::move(door), std::move(pty.master), std::move(from));
-}
-
-// The caller on one end of a socket pair whose other end the door inherits.
-std::unique_ptr<RemoteCaller> CallerOnSocket(const GameDir& dir, DoorStart start, int doorEnd,
-                                             UniqueFd callerEnd) {
-  start.keep.push_back(doorEnd);
-  auto door = std::make_unique<Door>(dir, start);
-  UniqueFd from(dup(callerEnd.get()));
-  return std::make_unique<RemoteCaller>(std::move(door), std::move(callerEnd), std::move(from));
-}
-
-struct SocketPair {
-  UniqueFd door, caller;
-};
-SocketPair MakeSocketPair() {
-  int sv[2] = {-1, -1};
-  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  return {UniqueFd(sv[0]), UniqueFd(sv[1])};
-}
 
 // The whole visit, then what every launch must show.
 void PlayWholeVisit(const GameDir& dir, RemoteCaller& caller) {
@@ -96,33 +48,36 @@ TEST(BoardLaunch, EachBoardsDropFileWithTheCallerOnAPtyAsStandardIo) {
   const PtyLaunch launches[] = {
       {"ENiGMA 1/2, io: stdio (2 and -1, CR LF)",
        "door32.sys",
-       Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"),
+       Door32SysText("2", "-1", "ENiGMA-BBS", "546", "\r\n"),
        {}},
       {"ENiGMA 1/2 with its proposed standard I/O (0 and 0)",
        "door32.sys",
-       Door32("0", "0", "ENiGMA-BBS", "546", "\r\n"),
+       Door32SysText("0", "0", "ENiGMA-BBS", "546", "\r\n"),
        {"BOURSE_COM1=stdio"}},
       {"Synchronet, Standard I/O (0 and -1, LF only, upper case)",
        "DOOR32.SYS",
-       Door32("0", "-1", "Synchronet BBS for Linux Version 3.20", "60", "\n"),
+       Door32SysText("0", "-1", "Synchronet BBS for Linux Version 3.20", "60", "\n"),
        {"BOURSE_CALLER=stdio"}},
       {"Mystic on Unix (2 and 0, LF only)",
        "door32.sys",
-       Door32("2", "0", "Mystic 1.10", "60", "\n"),
+       Door32SysText("2", "0", "Mystic 1.10", "60", "\n"),
        {}},
       {"MBSE (0 and 0, CR LF and a closing ^Z)",
        "door32.sys",
-       Door32("0", "0", "MBSE BBS", "60", "\r\n", "\x1a"),
+       Door32SysText("0", "0", "MBSE BBS", "60", "\r\n", "\x1a"),
        {"BOURSE_CALLER=stdio"}},
       {"MBSE with Use COMport (1 and 1)",
        "door32.sys",
-       Door32("1", "1", "MBSE BBS", "60", "\r\n", "\x1a"),
+       Door32SysText("1", "1", "MBSE BBS", "60", "\r\n", "\x1a"),
        {}},
       {"WWIV on Linux (0, the time left in seconds)",
        "door32.sys",
-       Door32("0", "0", "WWIV 5.9", "3600", "\r\n"),
+       Door32SysText("0", "0", "WWIV 5.9", "3600", "\r\n"),
        {"BOURSE_CALLER=stdio"}},
-      {"a DOOR.SYS naming COM0:", "DOOR.SYS", DoorSys("COM0:"), {"BOURSE_CALLER=stdio"}},
+      {"a DOOR.SYS naming COM0:",
+       "DOOR.SYS",
+       CrLfText(DoorSysLines("COM0:")),
+       {"BOURSE_CALLER=stdio"}},
   };
   for (const PtyLaunch& launch : launches) {
     SCOPED_TRACE(launch.board);
@@ -140,7 +95,8 @@ TEST(BoardLaunch, EnigmaWritesPerNodeDropFilesAndStartsTheDoorElsewhere) {
   // folder of its command; the door entry names node1.cfg in the game folder.
   GameDir dir;
   fs::create_directories(dir.path() / "drop/node1");
-  WriteFile(dir.path() / "drop/node1/door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
+  WriteFile(dir.path() / "drop/node1/door32.sys",
+            Door32SysText("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
   WriteFile(dir.path() / "node1.cfg",
             (dir.path() / "drop/node1/door32.sys").string() + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
   GameDir elsewhere(GameDir::Contents::Nothing);
@@ -155,7 +111,7 @@ TEST(BoardLaunch, EnigmaWritesPerNodeDropFilesAndStartsTheDoorElsewhere) {
 
 TEST(BoardLaunch, NeitherFolderHoldingTheGameIsAnErrorNamingBoth) {
   GameDir dir;
-  dir.UseDropFile("door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
+  dir.UseDropFile("door32.sys", Door32SysText("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
   WriteFile(dir.path() / "bourse.cfg",
             (dir.path() / "door32.sys").string() + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
   fs::remove(dir.path() / "sysop.cfg");
@@ -176,7 +132,7 @@ TEST(BoardLaunch, NeitherFolderHoldingTheGameIsAnErrorNamingBoth) {
 
 TEST(BoardLaunch, WwivsTimeLeftIsReadAsSeconds) {
   GameDir dir;
-  dir.UseDropFile("door32.sys", Door32("0", "0", "WWIV 5.9", "60", "\r\n"));  // one minute
+  dir.UseDropFile("door32.sys", Door32SysText("0", "0", "WWIV 5.9", "60", "\r\n"));  // one minute
   std::vector<std::string> env = SysopEnvironment("5");
   env.push_back("BOURSE_CALLER=stdio");
   std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
@@ -187,8 +143,8 @@ TEST(BoardLaunch, WwivsTimeLeftIsReadAsSeconds) {
 TEST(BoardLaunch, SynchronetsSocketGetsNoTelnetOfTheDoors) {
   GameDir dir;
   SocketPair line = MakeSocketPair();
-  dir.UseDropFile("DOOR32.SYS", Door32("2", std::to_string(line.door.get()),
-                                       "Synchronet BBS for Linux Version 3.20", "60", "\n"));
+  dir.UseDropFile("DOOR32.SYS", Door32SysText("2", std::to_string(line.door.get()),
+                                              "Synchronet BBS for Linux Version 3.20", "60", "\n"));
   std::unique_ptr<RemoteCaller> caller =
       CallerOnSocket(dir, {.env = SysopEnvironment("5")}, line.door.get(), std::move(line.caller));
   line.door.Reset();
@@ -221,12 +177,12 @@ TEST(BoardLaunch, EnigmasSocketDoorConnectsBackToTheBoard) {
   ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
 
   GameDir dir;
-  dir.UseDropFile("door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
+  dir.UseDropFile("door32.sys", Door32SysText("2", "-1", "ENiGMA-BBS", "546", "\r\n"));
   std::vector<std::string> env = SysopEnvironment("5");
   env.push_back("BOURSE_CALLER=tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
   auto door = std::make_unique<Door>(dir, DoorStart{.env = env});
   pollfd p{listener.get(), POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  ASSERT_EQ(PollUntil(&p, 1, std::chrono::steady_clock::now() + 10s), 1);
   UniqueFd to(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
   ASSERT_TRUE(to.valid());
   UniqueFd from(dup(to.get()));
@@ -265,10 +221,10 @@ TEST(LineErrors, ALineThatCannotBeOpenedIsNamedNeverACarrierLost) {
     std::string setting;
     std::string named;
   } cases[] = {
-      {"DOOR.SYS", DoorSys("COM1:"), "BOURSE_COM1=/dev/no-such-line",
+      {"DOOR.SYS", CrLfText(DoorSysLines("COM1:")), "BOURSE_COM1=/dev/no-such-line",
        "BOURSE_COM1=/dev/no-such-line"},
-      {"DOOR.SYS", DoorSys("COM1:"), "BOURSE_COM1=fd:987", "BOURSE_COM1=fd:987"},
-      {"door32.sys", Door32("2", "-1", "ENiGMA-BBS", "546", "\r\n"), "BOURSE_SEED=1",
+      {"DOOR.SYS", CrLfText(DoorSysLines("COM1:")), "BOURSE_COM1=fd:987", "BOURSE_COM1=fd:987"},
+      {"door32.sys", Door32SysText("2", "-1", "ENiGMA-BBS", "546", "\r\n"), "BOURSE_SEED=1",
        "DOOR32.SYS handle -1"},
   };
   for (const Case& c : cases) {

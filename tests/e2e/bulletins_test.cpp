@@ -44,7 +44,6 @@ TEST(BulletinNames, APathWithSlashesGetsItsColourBulletinBesideThePlainOne) {
   };
   for (const Case& c : cases) {
     GameDir dir;
-    fs::create_directory(dir.path() / "bulletins");
     fs::create_directory(dir.path() / "blt");
     std::string line = c.listLine;
     if (line.starts_with("{dir}")) line.replace(0, 5, dir.path().string());
@@ -62,7 +61,6 @@ TEST(BulletinNames, APathWithSlashesGetsItsColourBulletinBesideThePlainOne) {
 
 TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   GameDir dir;
-  fs::create_directory(dir.path() / "bulletins");
   UseBulletinPaths(dir, "nofolder/BOURSEG.BLT", "bulletins");
   LocalSysop sysop(dir);
   ExpectACleanEnd(sysop, PlayShort(sysop, {}));

@@ -4,23 +4,27 @@
 // large and back; G from the portfolio and the trade screen; every key of
 // the report's prompt; and after the play the standings page beside the
 // bulletins and its copy beside the colour bulletin's copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/fd.h"
+#include "platform/retry.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
 
 using namespace bourse::e2e;
+using bourse::platform::RetryOnInterrupt;
 using bourse::platform::ScreenModel;
+using bourse::platform::UniqueFd;
 
 const std::string kEnter = "\r";
 // What the command prompt sends: its place on row 22, its colour, no text.
@@ -28,17 +32,22 @@ const std::string kCommandPrompt = "\x1b[22;1f\x1b[0;30;40m\x1b[0m";
 
 // The caller's end of a tty line. A thread of its own reads everything the
 // door sends as it comes, so the door never waits on a full line while the
-// test watches the sysop's screen.
+// test watches the sysop's screen; it sleeps until the line or the end of
+// its stop pipe wakes it.
 class CallerLine {
  public:
   CallerLine() : pair_(bourse::testing::OpenPtyPair(0, 0)) {
-    if (pair_.ok()) reader_ = std::thread([this] { Read(); });
+    int stop[2];
+    if (!pair_.ok() || pipe2(stop, O_CLOEXEC) != 0) return;
+    stopRead_.Reset(stop[0]);
+    stopWrite_.Reset(stop[1]);
+    reader_ = std::thread([this] { Read(); });
   }
   ~CallerLine() {
-    stop_ = true;
+    stopWrite_.Reset();
     if (reader_.joinable()) reader_.join();
   }
-  bool ok() const { return pair_.ok(); }
+  bool ok() const { return reader_.joinable(); }
   const std::string& path() const { return pair_.path; }
   bool Send(const std::string& keys) { return SendBytes(pair_.master.get(), keys); }
   // Waits until `text` has arrived at or after byte `from`.
@@ -61,11 +70,11 @@ class CallerLine {
 
  private:
   void Read() {
-    while (!stop_) {
-      pollfd p{pair_.master.get(), POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
+    for (;;) {
+      pollfd p[2] = {{pair_.master.get(), POLLIN, 0}, {stopRead_.get(), POLLIN, 0}};
+      if (RetryOnInterrupt([&] { return poll(p, 2, -1); }) <= 0 || p[1].revents != 0) return;
       char buf[4096];
-      const ssize_t n = read(pair_.master.get(), buf, sizeof buf);
+      const ssize_t n = RetryOnInterrupt([&] { return read(pair_.master.get(), buf, sizeof buf); });
       if (n <= 0) return;  // the door has closed the line
       std::lock_guard lock(mutex_);
       received_.append(buf, static_cast<size_t>(n));
@@ -73,7 +82,7 @@ class CallerLine {
     }
   }
   bourse::testing::PtyPair pair_;
-  std::atomic<bool> stop_ = false;
+  UniqueFd stopRead_, stopWrite_;  // the reader stops when the write end is closed
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::string received_;
@@ -154,14 +163,13 @@ struct PromptKey {
 TEST(ChartsVisit, ACallerSeesEveryStockAtAGlanceAndOneStockLarge) {
   GameDir dir;
   dir.UseDoorSys();
-  fs::create_directory(dir.path() / "bulletins");
   RemoteChartsVisit visit(dir);
   ASSERT_TRUE(visit.caller().ok());
   CallerLine& caller = visit.caller();
   SysopTerminal& sysop = visit.sysop();
 
-  ASSERT_TRUE(caller.WaitFor("\x1b[6n"));
-  visit.Keys("\x1b[1;1R");
+  ASSERT_TRUE(caller.WaitFor(kProbe));
+  visit.Keys(kProbeAnswer);
   ASSERT_TRUE(sysop.Shows(12, 50, "Visits left today: 2"));
   const size_t title = caller.Received().size();
   visit.Keys(kEnter);

@@ -26,9 +26,7 @@ const std::string kStoredName = "EVIL?[2J?]0;PWNED?????[6n\x9bRED";
 std::string DoorSysOf(const std::string& name) {
   std::vector<std::string> lines = DoorSysLines("COM1:");
   lines[9] = name;
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
+  return CrLfText(lines);
 }
 
 // The first control byte of text that is no line end, as an escaped excerpt;
@@ -49,13 +47,10 @@ std::string WithoutBulletinSequences(const std::string& bulletin) {
   return std::regex_replace(bulletin, kOwn, "");
 }
 
-std::string Capitals(const std::string& text) {
-  return bourse::platform::Capitals(text);
-}
+using bourse::platform::Capitals;
 
 TEST(HostileNames, NoStoredFileAndNoOtherCallerGetsAControlByteFromAName) {
   GameDir dir;
-  fs::create_directory(dir.path() / "bulletins");
   dir.UseDropFile("DOOR.SYS", DoorSysOf(kEvilName));
   {
     RemoteCaller evil(dir);

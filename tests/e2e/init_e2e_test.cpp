@@ -18,8 +18,6 @@ namespace {
 
 using namespace bourse::e2e;
 
-const std::string kF8 = "\x1b[19~";
-
 struct Printed {
   int exit = -1;
   std::string out;
@@ -33,7 +31,7 @@ Printed RunBourse(const GameDir& where, std::vector<std::string> args) {
   Printed printed;
   Door door(where, {.args = std::move(args), .out = writeEnd.get()});
   writeEnd.Reset();
-  ReadUntil(readEnd.get(), std::string(1, '\0'), printed.out);  // to the end of the output
+  printed.out = ReadToEnd(readEnd.get());
   printed.exit = door.WaitForExit(kScreenWait);
   return printed;
 }
@@ -50,7 +48,7 @@ TEST(Init, AnEmptyDirectoryBecomesAGameThatPlaysAtOnce) {
   const Printed init = RunBourse(dir, {"--init", dir.path()});
   ASSERT_EQ(init.exit, 0) << init.out;
 
-  std::vector<std::string> expected = Names(fs::path(BOURSE_SOURCE_DIR) / "data");
+  std::vector<std::string> expected = ShippedFileNames();
   for (const std::string& name : expected) {
     EXPECT_EQ(ReadFile(dir.path() / name), ReadFile(fs::path(BOURSE_SOURCE_DIR) / "data" / name))
         << name;
@@ -79,7 +77,6 @@ TEST(Init, AnEmptyDirectoryBecomesAGameThatPlaysAtOnce) {
 
 TEST(Init, AnExistingGameIsLeftByteForByte) {
   GameDir dir;
-  fs::create_directory(dir.path() / "bulletins");
   dir.UseDoorSys();
   WriteFile(dir.path() / "players.dat", "\"JOHN SMITH\",\"12-21-2026\",15200,2\r\n");
   WriteFile(dir.path() / "bxhighs.dat", "\"JOHN SMITH\",15200,\"12-21-2026\"\r\n");

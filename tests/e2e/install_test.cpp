@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,7 +23,6 @@ namespace {
 using namespace bourse::e2e;
 
 const fs::path kSource = BOURSE_SOURCE_DIR;
-const std::string kF8 = "\x1b[19~";
 
 struct Ran {
   int exit = -1;  // 127: the program is not there
@@ -70,18 +68,10 @@ Ran RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
          << program << " is needed for this test: apt-get install " << package;
 }
 
-std::vector<std::string> ShippedNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(kSource / "data"))
-    names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The files an installation under prefix holds, without the leading slash.
 std::set<std::string> InstalledFiles(const std::string& prefix) {
   std::set<std::string> files = {prefix + "/bin/bourse", prefix + "/share/man/man6/bourse.6"};
-  for (const std::string& name : ShippedNames()) files.insert(prefix + "/share/bourse/" + name);
+  for (const std::string& name : ShippedFileNames()) files.insert(prefix + "/share/bourse/" + name);
   return files;
 }
 
@@ -110,7 +100,7 @@ TEST(Install, LaysOutExactlyTheProgramItsShippedFilesAndTheManualPage) {
   EXPECT_EQ(ReadFile(prefix / "bin/bourse"), ReadFile(BOURSE_BINARY));
   EXPECT_EQ(access((prefix / "bin/bourse").c_str(), X_OK), 0);
   EXPECT_EQ(ReadFile(prefix / "share/man/man6/bourse.6"), ReadFile(kSource / "man/bourse.6"));
-  for (const std::string& name : ShippedNames()) {
+  for (const std::string& name : ShippedFileNames()) {
     EXPECT_EQ(ReadFile(prefix / "share/bourse" / name), ReadFile(kSource / "data" / name)) << name;
   }
 }

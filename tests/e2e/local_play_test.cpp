@@ -62,12 +62,6 @@ std::string Blanks(size_t n) {
   return std::string(n, ' ');
 }
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 // The week's list after one play: the player first, nine empty places.
 std::string ExpectedPlainBulletin() {
   const std::string rule(79, '=');
@@ -82,7 +76,7 @@ std::string ExpectedPlainBulletin() {
   }
   lines.push_back(Blanks(9) + " 10. NO NAME" + Blanks(35) + "         0");
   lines.push_back(rule);
-  return Crlf(lines);
+  return CrLfText(lines);
 }
 
 std::string ExpectedColourBulletin() {
@@ -100,7 +94,7 @@ std::string ExpectedColourBulletin() {
   }
   lines.push_back(cyan + esc + "[10C 10. NO NAME" + cyan + esc + "[38C         0");
   lines.push_back(esc + "[1;33;40m" + doubleRule);
-  return Crlf(lines);
+  return CrLfText(lines);
 }
 
 // The first play: buys 100 BSM at 35, sells 40 at 39 two days later, quits
@@ -225,7 +219,6 @@ void FirstPlay(LocalVisit& visit) {
 TEST(LocalPlay, AWholePlaySavesEverythingAndASecondVisitStartsFromIt) {
   const std::string today = TodayText();
   GameDir dir;
-  fs::create_directory(dir.path() / "bulletins");  // sysop.cfg copies the bulletins there
   {
     LocalVisit visit(dir);
     FirstPlay(visit);
@@ -236,9 +229,9 @@ TEST(LocalPlay, AWholePlaySavesEverythingAndASecondVisitStartsFromIt) {
   EXPECT_EQ(WithoutClock(ReadFile(dir.path() / "players.dat")), "\"SysOp\",\"<DATE>\",10400,1\r\n");
   EXPECT_EQ(WithoutClock(ReadFile(dir.path() / "bxhighs.dat")), "\"SysOp\",10400,\"<DATE>\"\r\n");
   EXPECT_EQ(ReadFile(dir.path() / "BOURSE.BUL"),
-            Crlf({"BOURSE.BLT", " 10400 ,Sysop", " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME",
-                  " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME",
-                  " 0 ,NO NAME"}));
+            CrLfText({"BOURSE.BLT", " 10400 ,Sysop", " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME",
+                      " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME", " 0 ,NO NAME",
+                      " 0 ,NO NAME"}));
   const std::string plain = ReadFile(dir.path() / "BOURSE.BLT");
   const std::string colour = ReadFile(dir.path() / "BOURSEG.BLT");
   EXPECT_EQ(WithoutClock(plain), ExpectedPlainBulletin());
@@ -246,8 +239,8 @@ TEST(LocalPlay, AWholePlaySavesEverythingAndASecondVisitStartsFromIt) {
   EXPECT_EQ(ReadFile(dir.path() / "bulletins" / "BOURSE.BLT"), plain);
   EXPECT_EQ(ReadFile(dir.path() / "bulletins" / "BOURSEG.BLT"), colour);
   const std::string arrival =
-      Crlf({std::string(63, '='), "SysOp enter the game on <DATE> at <TIME>."});
-  const std::string end = Crlf({"Play ended at <TIME>", "Elapsed time = <TIME>"});
+      CrLfText({std::string(63, '='), "SysOp enter the game on <DATE> at <TIME>."});
+  const std::string end = CrLfText({"Play ended at <TIME>", "Elapsed time = <TIME>"});
   EXPECT_EQ(WithoutClock(ReadFile(dir.path() / "bourse.log")), arrival + end);
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 

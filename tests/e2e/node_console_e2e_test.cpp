@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/os.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/status_figures.h"
@@ -22,8 +21,7 @@ namespace {
 using namespace bourse::e2e;
 using bourse::platform::ScreenModel;
 
-const std::string kProbe = "\x1b[6n";
-const std::string kProbeAnswer = "\x1b[1;1R";
+const std::string kF5 = "\x1b[15~";
 const std::string kF10 = "\x1b[21~";
 const std::string kEscape = "\x1b";
 const std::string kDetach = "\x1d";
@@ -57,32 +55,16 @@ class Watcher {
   Door door;
 };
 
-const std::string kF5 = "\x1b[15~";
-
 // What `bourse WHO` prints in the game folder.
 std::string Who(const GameDir& dir) {
   int out[2];
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
   Door who(dir, {.args = {"WHO"}, .out = out[1]});
   close(out[1]);
-  std::string seen;
-  ReadUntil(out[0], "\x04", seen);  // to the end of the output
+  const std::string seen = ReadToEnd(out[0]);
   close(out[0]);
   EXPECT_EQ(who.WaitForExit(kScreenWait), 0);
   return seen;
-}
-
-// The CPU time the program has had (user and system), in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i) {
-    if (i == 14 || i == 15) ticks += std::stol(field);
-  }
-  return ticks;
 }
 
 std::string Me() {
@@ -139,13 +121,11 @@ TEST(NodeConsole, AWatcherSeesTheVisitAddsTimeChatsAndDetachesWhileTheCallerPlay
   ASSERT_TRUE(caller.Shows(21, 0, "Quit"));
   caller.HangUp();
   EXPECT_EQ(visit.door->WaitForExit(kScreenWait), 0);
-  const std::vector<std::string> lines = DoorSysLines("COM1:");
-  std::istringstream written(ReadFile(visit.dir.path() / "DOOR.SYS"));
-  std::string line;
-  for (int i = 0; i <= 18 && std::getline(written, line); ++i) {
-  }
+  const std::vector<std::string> written =
+      bourse::platform::SplitLines(ReadFile(visit.dir.path() / "DOOR.SYS"));
+  ASSERT_GE(written.size(), 19u) << ReadFile(visit.dir.path() / "DOOR.SYS");
   // The figure shown last, give or take the minute the clock may have turned.
-  EXPECT_NEAR(std::stoi(line), minutes, 1) << ReadFile(visit.dir.path() / "DOOR.SYS");
+  EXPECT_NEAR(std::stoi(written[18]), minutes, 1) << ReadFile(visit.dir.path() / "DOOR.SYS");
   EXPECT_EQ(Who(visit.dir), "No node is in play.\n");
   EXPECT_FALSE(fs::exists(visit.dir.path() / "nodes/3.sock"));
   EXPECT_FALSE(fs::exists(visit.dir.path() / "LINTEL.ERR"))
@@ -176,10 +156,9 @@ TEST(NodeConsole, OneWatcherAtATimeAndOneKilledOrClosedCostsTheVisitNothing) {
   first->door.Signal(SIGKILL);
   EXPECT_EQ(first->door.WaitForExit(kScreenWait), 128 + SIGKILL);
   first.reset();
-  const long before = CpuTicks(visit.door->pid());
+  const auto before = visit.door->CpuTime();
   usleep(2'000'000);
-  const long spent = CpuTicks(visit.door->pid()) - before;
-  EXPECT_LT(spent * 1000 / sysconf(_SC_CLK_TCK), 200) << "ms of CPU in two idle seconds";
+  EXPECT_LT((visit.door->CpuTime() - before).count(), 200) << "ms of CPU in two idle seconds";
   EXPECT_NE(Who(visit.dir).find("  no"), std::string::npos);
 
   // The visit goes on, and the next watcher takes the place.

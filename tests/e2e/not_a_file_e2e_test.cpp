@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/pty_door.h"
+#include "tests/e2e/status_figures.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ const NotAFile kCases[] = {
     {"PlayersDatFifo", "players.dat", false, true},
     {"PlayersDatLinkToDevZero", "players.dat", false, false},
 };
-
-bool ScreenHolds(const ScreenModel& s, const std::string& text) {
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    if (s.RowBytes(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 class NotAFileVisit : public ::testing::TestWithParam<NotAFile> {};
 

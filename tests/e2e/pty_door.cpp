@@ -30,11 +30,6 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-// poll() retried on EINTR with the time that is left.
-int PollUntil(pollfd* fds, nfds_t count, std::chrono::steady_clock::time_point end) {
-  return platform::RetryOnInterrupt([&] { return poll(fds, count, MillisecondsLeft(end)); });
-}
-
 ssize_t ReadRetry(int fd, char* buf, size_t size) {
   return platform::RetryOnInterrupt([&] { return read(fd, buf, size); });
 }
@@ -70,12 +65,21 @@ std::string WithoutClock(std::string text) {
 
 // ---- GameDir
 
+std::vector<std::string> ShippedFileNames() {
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
+    names.push_back(f.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 GameDir::GameDir(Contents contents) {
   char name[] = "/tmp/bourse-e2e-XXXXXX";
   dir_ = mkdtemp(name);
   if (contents == Contents::Nothing) return;
-  for (const auto& f : fs::directory_iterator(fs::path(BOURSE_SOURCE_DIR) / "data")) {
-    fs::copy_file(f.path(), dir_ / f.path().filename());
+  for (const std::string& file : ShippedFileNames()) {
+    fs::copy_file(fs::path(BOURSE_SOURCE_DIR) / "data" / file, dir_ / file);
   }
   fs::create_directory(dir_ / "bulletins");  // where the shipped sysop.cfg copies the bulletins
 }
@@ -101,10 +105,24 @@ std::vector<std::string> DoorSysLines(const std::string& port) {
   return lines;
 }
 
-void GameDir::UseDoorSys(const std::string& port) {
+std::string CrLfText(const std::vector<std::string>& lines) {
   std::string text;
-  for (const auto& l : DoorSysLines(port)) text += l + "\r\n";
-  UseDropFile("DOOR.SYS", text);
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string Door32SysText(const std::string& type, const std::string& handle,
+                          const std::string& board, const std::string& timeLeft,
+                          const std::string& end, const std::string& trailer) {
+  const std::vector<std::string> lines = {type,     handle, "38400",  board, "42", "JOHN SMITH",
+                                          "Johnny", "50",   timeLeft, "1",   "3"};
+  std::string text;
+  for (const auto& l : lines) text += l + end;
+  return text + trailer;
+}
+
+void GameDir::UseDoorSys(const std::string& port) {
+  UseDropFile("DOOR.SYS", CrLfText(DoorSysLines(port)));
 }
 
 // ---- Door
@@ -136,7 +154,7 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
     if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
-    execve(program.c_str(), argv.data(), envp.data());
+    execvpe(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   pidfd_.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
@@ -179,18 +197,35 @@ int Door::WaitForExit(std::chrono::milliseconds limit) {
 
 // ---- reading and writing descriptors
 
+int PollUntil(pollfd* fds, nfds_t count, std::chrono::steady_clock::time_point end) {
+  return platform::RetryOnInterrupt([&] { return poll(fds, count, MillisecondsLeft(end)); });
+}
+
+bool ReadArrived(int fd, std::string& seen, std::chrono::milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  if (PollUntil(&p, 1, std::chrono::steady_clock::now() + limit) <= 0) return false;
+  char buf[4096];
+  const ssize_t n = ReadRetry(fd, buf, sizeof buf);
+  if (n <= 0) return false;
+  seen.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
 bool ReadUntil(int fd, const std::string& want, std::string& seen,
                std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (seen.find(want) == std::string::npos) {
-    pollfd p{fd, POLLIN, 0};
-    if (PollUntil(&p, 1, end) <= 0) return false;
-    char buf[4096];
-    ssize_t n = ReadRetry(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<size_t>(n));
+    if (!ReadArrived(fd, seen, std::chrono::milliseconds(MillisecondsLeft(end)))) return false;
   }
   return true;
+}
+
+std::string ReadToEnd(int fd, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::string seen;
+  while (ReadArrived(fd, seen, std::chrono::milliseconds(MillisecondsLeft(end)))) {
+  }
+  return seen;
 }
 
 bool SendBytes(int fd, const std::string& bytes) {
@@ -254,6 +289,12 @@ bool SysopTerminal::WaitForText(int row, const std::string& text, int col,
         return there && s.CursorVisible();
       },
       limit);
+}
+
+void SysopTerminal::Settle() {
+  const auto end = std::chrono::steady_clock::now() + kScreenWait;
+  while (ReadOnce(kQuiet) && std::chrono::steady_clock::now() < end) {
+  }
 }
 
 ::testing::AssertionResult SysopTerminal::Shows(int row, int col, const std::string& text) {

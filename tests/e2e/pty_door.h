@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 
@@ -30,6 +31,10 @@ std::string TodayText();
 // time of day (HH:MM:SS or HH:MM) by "<TIME>".
 std::string WithoutClock(std::string text);
 
+// The names of the files shipped for a game directory (the source tree's
+// data/), sorted.
+std::vector<std::string> ShippedFileNames();
+
 // A game directory with the installed data (or nothing), removed again at the end.
 class GameDir {
  public:
@@ -50,11 +55,25 @@ class GameDir {
 
 // The 52 lines of the DOOR.SYS that UseDoorSys writes (before CR LF is added).
 std::vector<std::string> DoorSysLines(const std::string& port);
+// The lines, each ended by CR LF, as drop files and game files hold them.
+std::string CrLfText(const std::vector<std::string>& lines);
+// A DOOR32.SYS of JOHN SMITH (alias Johnny, level 50, node 3): comm type,
+// handle, speed 38400, the board's name, record 42, real name, alias, level,
+// time left, emulation 1 and node, each line ended by `end`, then `trailer`.
+std::string Door32SysText(const std::string& type, const std::string& handle,
+                          const std::string& board = "Test BBS", const std::string& timeLeft = "60",
+                          const std::string& end = "\r\n", const std::string& trailer = "");
+
+// The ANSI probe that the door sends a remote caller, and a terminal's answer.
+inline const std::string kProbe = "\x1b[6n";
+inline const std::string kProbeAnswer = "\x1b[1;1R";
+// F8 on the sysop's terminal: the sysop hangs up.
+inline const std::string kF8 = "\x1b[19~";
 
 // How the program is started.
 struct DoorStart {
   std::vector<std::string> args = {"bourse.cfg"};
-  std::string program = {};  // empty: the bourse of this build
+  std::string program = {};  // empty: the bourse of this build; a name alone: found on PATH
   std::vector<std::string> env = {};
   int in = -1;                        // standard input; -1: /dev/null
   int out = -1;                       // standard output; -1: /dev/null
@@ -88,10 +107,18 @@ class Door {
   bool exited_ = false;
 };
 
+// poll() until `end`, retried on EINTR with the time that is left.
+int PollUntil(pollfd* fds, nfds_t count, std::chrono::steady_clock::time_point end);
+// One read of what arrives on fd within `limit`, appended to `seen`; false
+// when nothing came by then or the stream has ended.
+bool ReadArrived(int fd, std::string& seen, std::chrono::milliseconds limit);
 // Reads what arrives on fd into `seen` until `want` appears; false at the end
 // of the stream or after `limit`.
 bool ReadUntil(int fd, const std::string& want, std::string& seen,
                std::chrono::milliseconds limit = 10s);
+// Everything that arrives on fd until the end of the stream, or what came
+// within `limit`.
+std::string ReadToEnd(int fd, std::chrono::milliseconds limit = 10s);
 // Writes all bytes; false when the descriptor takes them not.
 bool SendBytes(int fd, const std::string& bytes);
 
@@ -99,6 +126,8 @@ bool SendBytes(int fd, const std::string& bytes);
 // the moments when the machine is busy and the game's file writes wait on
 // the disk.
 inline constexpr std::chrono::milliseconds kScreenWait = 10s;
+// How long the door stays silent once it waits at a prompt.
+inline constexpr std::chrono::milliseconds kQuiet = 300ms;
 
 // The sysop's terminal: a pty pair of 25 rows by 80 columns. The program gets
 // the slave; the test reads the master into a ScreenModel, which then shows
@@ -122,6 +151,9 @@ class SysopTerminal {
   // means the whole drawing has arrived.
   bool WaitForText(int row, const std::string& text, int col = 0,
                    std::chrono::milliseconds limit = kScreenWait);
+  // Reads until the program has been quiet for kQuiet (its screen is drawn
+  // and it waits at a prompt), for kScreenWait at the most.
+  void Settle();
   // The same as a test assertion that shows the screen when it fails.
   ::testing::AssertionResult Shows(int row, int col, const std::string& text);
   // Reads the screen while the program runs on, until it ends; then its exit

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/pty_door.h"
@@ -19,8 +18,6 @@ namespace {
 
 using namespace bourse::e2e;
 
-const std::string kProbe = "\x1b[6n";
-const std::string kProbeAnswer = "\x1b[1;1R";
 const std::string kTelnetOpening = "\xff\xfb\x01\xff\xfb\x03";
 
 void Send(int fd, const std::string& bytes) {
@@ -85,9 +82,7 @@ TEST(RemoteVisit, OnTheSocketADoor32SysNames) {
   GameDir dir;
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  dir.UseDropFile("DOOR32.SYS", "2\r\n" + std::to_string(sv[1]) +
-                                    "\r\n38400\r\nTest BBS\r\n42\r\nJOHN SMITH\r\nJohnny\r\n"
-                                    "50\r\n60\r\n1\r\n3\r\n");
+  dir.UseDropFile("DOOR32.SYS", Door32SysText("2", std::to_string(sv[1])));
   Door door(dir, {.keep = {sv[1]}});
   close(sv[1]);
   // The board has negotiated with its caller: the door sends no telnet of its own.
@@ -105,9 +100,7 @@ TEST(RemoteVisit, ACallerWhoStopsReadingLosesTheLineWhenTheTimeIsUp) {
   GameDir dir;
   std::vector<std::string> lines = DoorSysLines("COM1:");
   lines[18] = std::to_string(2);  // minutes left
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  dir.UseDropFile("DOOR.SYS", text);
+  dir.UseDropFile("DOOR.SYS", CrLfText(lines));
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
   const int small = 2048;
@@ -116,8 +109,9 @@ TEST(RemoteVisit, ACallerWhoStopsReadingLosesTheLineWhenTheTimeIsUp) {
   Door door(dir, {.env = {"BOURSE_COM1=raw:" + std::to_string(sv[1])}, .keep = {sv[1]}});
   close(sv[1]);
   // The caller answers the probe and presses keys that draw screen after
-  // screen, without ever reading.
-  std::this_thread::sleep_for(500ms);
+  // screen, without reading anything after the probe.
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(sv[0], kProbe, seen)) << seen;
   std::string keys = kProbeAnswer;
   keys += '\r';
   keys.append(200, 'n');

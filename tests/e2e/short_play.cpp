@@ -4,27 +4,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "platform/retry.h"
+#include "tests/e2e/status_figures.h"
+#include "tests/support/pty_pair.h"
 
 namespace bourse::e2e {
 namespace {
-
-const std::string kProbe = "\x1b[6n";
-const std::string kProbeAnswer = "\x1b[1;1R";
-
-// How long the door stays silent once it waits at a prompt.
-constexpr auto kQuiet = 300ms;
-
-bool ScreenHolds(const platform::ScreenModel& s, const std::string& text) {
-  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
-    if (s.RowBytes(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 // Awaits each text in turn, failing the test at the first one not seen.
 bool AwaitAll(PlaySide& side, std::initializer_list<const char*> texts) {
@@ -98,15 +85,7 @@ void RemoteCaller::HangUp() {
 }
 
 bool RemoteCaller::ReadSome(std::chrono::milliseconds limit) {
-  pollfd p{fromDoor_.get(), POLLIN, 0};
-  const int r =
-      platform::RetryOnInterrupt([&] { return poll(&p, 1, static_cast<int>(limit.count())); });
-  if (r <= 0) return false;
-  char buf[4096];
-  const ssize_t n =
-      platform::RetryOnInterrupt([&] { return read(fromDoor_.get(), buf, sizeof buf); });
-  if (n <= 0) return false;
-  received_.append(buf, static_cast<size_t>(n));
+  if (!ReadArrived(fromDoor_.get(), received_, limit)) return false;
   for (size_t at = received_.find(kProbe, probes_); at != std::string::npos;
        at = received_.find(kProbe, probes_)) {
     probes_ = at + kProbe.size();
@@ -142,18 +121,41 @@ bool RemoteCaller::Type(const std::string& keys) {
 int RemoteCaller::WaitForExit() {
   if (!door_) return -1;
   const auto end = std::chrono::steady_clock::now() + kScreenWait;
-  while (std::chrono::steady_clock::now() < end) {
-    const int code = door_->WaitForExit(0ms);
-    if (code >= 0) {
-      while (ReadSome(0ms)) {
-      }
-      return code;
-    }
+  for (;;) {
+    // A closed line (-1) is left out of the poll.
     pollfd p[2] = {{door_->ExitFd(), POLLIN, 0}, {fromDoor_.get(), POLLIN, 0}};
-    if (poll(p, 2, 100) < 0 && errno != EINTR) return -1;
-    if (p[1].revents != 0 && !ReadSome(0ms)) fromDoor_.Reset();
+    if (PollUntil(p, 2, end) <= 0) return -1;
+    if (p[0].revents != 0) break;
+    if (!ReadSome(0ms)) fromDoor_.Reset();
   }
-  return -1;
+  const int code = door_->WaitForExit(0ms);
+  while (ReadSome(0ms)) {
+  }
+  return code;
+}
+
+// ---- callers of a door already started
+
+std::unique_ptr<RemoteCaller> CallerOnPty(const GameDir& dir, DoorStart start) {
+  testing::PtyPair pty = testing::OpenPtyPair(25, 80);
+  start.in = start.out = pty.slave.get();
+  auto door = std::make_unique<Door>(dir, start);
+  platform::UniqueFd from(dup(pty.master.get()));
+  return std::make_unique<RemoteCaller>(std::move(door), std::move(pty.master), std::move(from));
+}
+
+std::unique_ptr<RemoteCaller> CallerOnSocket(const GameDir& dir, DoorStart start, int doorEnd,
+                                             platform::UniqueFd callerEnd) {
+  start.keep.push_back(doorEnd);
+  auto door = std::make_unique<Door>(dir, start);
+  platform::UniqueFd from(dup(callerEnd.get()));
+  return std::make_unique<RemoteCaller>(std::move(door), std::move(callerEnd), std::move(from));
+}
+
+SocketPair MakeSocketPair() {
+  int sv[2] = {-1, -1};
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  return {platform::UniqueFd(sv[0]), platform::UniqueFd(sv[1])};
 }
 
 }  // namespace bourse::e2e

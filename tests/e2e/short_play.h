@@ -70,6 +70,8 @@ class RemoteCaller final : public PlaySide {
   Door& door() { return *door_; }
   // Hangs up: closes the caller's side of the line.
   void HangUp();
+  // From now on Await looks only at what the door sends next.
+  void Mark() { found_ = received_.size(); }
   bool Await(const std::string& text) override;
   void Settle() override;
   bool Type(const std::string& keys) override;
@@ -89,5 +91,21 @@ class RemoteCaller final : public PlaySide {
   size_t found_ = 0;   // where the next Await starts looking
   size_t probes_ = 0;  // where the first probe not yet answered may start
 };
+
+// The caller on a pty that the door, started with `start`, has as its
+// standard input and output, as node-pty (ENiGMA½), Synchronet's Standard I/O
+// and WWIV's STDIO mode run a door; Mystic and MBSE hand over their own
+// terminal the same way.
+std::unique_ptr<RemoteCaller> CallerOnPty(const GameDir& dir, DoorStart start);
+// The caller on callerEnd, one end of a socket pair whose other end, doorEnd,
+// the door started with `start` inherits.
+std::unique_ptr<RemoteCaller> CallerOnSocket(const GameDir& dir, DoorStart start, int doorEnd,
+                                             platform::UniqueFd callerEnd);
+
+// The two ends of a socket pair: the door's and the caller's.
+struct SocketPair {
+  platform::UniqueFd door, caller;
+};
+SocketPair MakeSocketPair();
 
 }  // namespace bourse::e2e

@@ -6,36 +6,25 @@
 // screen keeps the door's last words.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/short_play.h"
-#include "tests/support/pty_pair.h"
 
 namespace {
 
 using namespace bourse::e2e;
-using bourse::platform::UniqueFd;
-
-std::string SplitOff(const std::string& text, int line) {
-  size_t start = 0;
-  for (int n = 1; n < line; ++n) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return "";
-    ++start;
-  }
-  const size_t end = text.find("\r\n", start);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 // Line 17 of the DOOR.SYS fixture as the write-back gives it: dashes, not slashes.
 bool WrittenBack(const GameDir& dir) {
-  return SplitOff(ReadFile(dir.path() / "DOOR.SYS"), 17) == "12-20-94";
+  const std::vector<std::string> lines =
+      bourse::platform::SplitLines(ReadFile(dir.path() / "DOOR.SYS"));
+  return lines.size() >= 17 && lines[16] == "12-20-94";
 }
 
 // What the sysop's terminal showed after the door left the alternate screen.
@@ -75,19 +64,13 @@ TEST(StopSignals, EndARemoteVisitInOrder) {
     SCOPED_TRACE(strsignal(sig));
     GameDir dir;
     dir.UseDoorSys("COM1:");
-    bourse::testing::PtyPair line = bourse::testing::OpenPtyPair(25, 80);
     std::vector<std::string> env = SysopEnvironment("3");
     env.push_back("BOURSE_CALLER=stdio");
-    auto door = std::make_unique<Door>(
-        dir, DoorStart{.env = env, .in = line.slave.get(), .out = line.slave.get()});
-    line.slave.Reset();
-    Door& running = *door;
-    UniqueFd from(dup(line.master.get()));
-    RemoteCaller caller(std::move(door), std::move(line.master), std::move(from));
-    ASSERT_TRUE(caller.Await("to Continue")) << caller.received();
-    caller.Settle();
-    running.Signal(sig);
-    EXPECT_EQ(caller.WaitForExit(), 0);
+    std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
+    ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+    caller->Settle();
+    caller->door().Signal(sig);
+    EXPECT_EQ(caller->WaitForExit(), 0);
     EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
   }
 }
@@ -110,22 +93,16 @@ TEST(SysopTerminalGone, ALocalVisitEndsAsAHangUp) {
 TEST(SysopTerminalGone, ARemoteVisitGoesOnForTheCallerAndBurnsNothing) {
   GameDir dir;
   dir.UseDoorSys("COM1:");
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  UniqueFd doorEnd(sv[0]), callerEnd(sv[1]);
+  SocketPair line = MakeSocketPair();
   auto t = std::make_unique<SysopTerminal>();
   std::vector<std::string> env = SysopEnvironment("3");
-  env.push_back("BOURSE_COM1=fd:" + std::to_string(doorEnd.get()));
-  auto door = std::make_unique<Door>(dir, DoorStart{.env = env,
-                                                    .in = t->slave(),
-                                                    .out = t->slave(),
-                                                    .keep = {doorEnd.get()},
-                                                    .ignoreHangUp = true});
-  doorEnd.Reset();
-  Door& running = *door;
-  UniqueFd from(dup(callerEnd.get()));
-  RemoteCaller caller(std::move(door), std::move(callerEnd), std::move(from));
-  ASSERT_TRUE(caller.Await("to Continue")) << caller.received();
+  env.push_back("BOURSE_COM1=fd:" + std::to_string(line.door.get()));
+  std::unique_ptr<RemoteCaller> caller =
+      CallerOnSocket(dir, {.env = env, .in = t->slave(), .out = t->slave(), .ignoreHangUp = true},
+                     line.door.get(), std::move(line.caller));
+  line.door.Reset();
+  Door& running = caller->door();
+  ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
   ASSERT_TRUE(t->WaitForText(24, "JOHN SMITH")) << t->Dump();
   t.reset();  // the sysop's terminal goes; the caller stays
   std::this_thread::sleep_for(500ms);
@@ -133,10 +110,10 @@ TEST(SysopTerminalGone, ARemoteVisitGoesOnForTheCallerAndBurnsNothing) {
   std::this_thread::sleep_for(3s);
   const auto used = running.CpuTime() - before;
   EXPECT_LT(used, 150ms) << "of 3 s: under 5 % of a core";
-  caller.Settle();
-  caller.Type("\r");
-  EXPECT_TRUE(caller.Await("Days left")) << caller.received();
-  caller.HangUp();
+  caller->Settle();
+  caller->Type("\r");
+  EXPECT_TRUE(caller->Await("Days left")) << caller->received();
+  caller->HangUp();
   EXPECT_EQ(running.WaitForExit(5s), 0);
 }
 
@@ -172,7 +149,7 @@ TEST(SysopNote, TheLastWordsStayOnTheSysopsNormalScreen) {
       t.Send(" ");
     } else {
       ASSERT_TRUE(t.WaitForText(23, "Press <ENTER> to Continue")) << t.Dump();
-      t.Send("\x1b[19~");  // F8
+      t.Send(kF8);
     }
     EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
     const std::string after = AfterTheDoor(t);

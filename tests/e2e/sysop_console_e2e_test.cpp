@@ -16,7 +16,6 @@ using namespace bourse::e2e;
 using bourse::platform::ScreenModel;
 
 const std::string kRight = "\x1b[C";
-const std::string kF8 = "\x1b[19~";
 const std::string kF9 = "\x1b[20~";
 
 TEST(SysopConsole, StatusLinesUpArrowsAndTheScreenToggleOnALocalVisit) {
@@ -87,9 +86,7 @@ TEST(SysopConsole, F8EndsADoorSysVisitWithTheFarewellAndWritesTheDropFileBack) {
   lines[14] = "51";
   lines[16] = "12-20-94";
   lines[18] = std::to_string(minutes);
-  std::string expected;
-  for (const auto& l : lines) expected += l + "\r\n";
-  EXPECT_EQ(ReadFile(dir.path() / "DOOR.SYS"), expected);
+  EXPECT_EQ(ReadFile(dir.path() / "DOOR.SYS"), CrLfText(lines));
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 

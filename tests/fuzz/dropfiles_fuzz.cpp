@@ -104,9 +104,7 @@ std::map<std::string, std::string> WriteBack(const ReadResult& r) {
 bool NamesHoldNoControlByte(const CallState& cs) {
   for (const std::string* text :
        {&cs.userName, &cs.firstName, &cs.lastName, &cs.sysopName, &cs.bbsName}) {
-    for (char c : *text) {
-      if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-    }
+    if (!Printable(*text)) return false;
   }
   return true;
 }

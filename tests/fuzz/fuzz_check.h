@@ -16,6 +16,15 @@ inline void Check(bool ok, const char* what) {
   std::abort();
 }
 
+// No byte of the text is a control byte (below 32, or DEL).
+inline bool Printable(std::string_view text) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) return false;
+  }
+  return true;
+}
+
 inline std::string_view BytesOf(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

@@ -4,20 +4,11 @@
 // kind the protocol knows, a broken stream gives nothing more, and a payload
 // read as fields, facts or a watch request gives bounded one-line values of
 // printable bytes.
-#include <algorithm>
-
 #include "door/watch_protocol.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace bourse::fuzz {
 namespace {
-
-bool Printable(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 32 && b != 127;
-  });
-}
 
 void CheckPayload(const std::string& payload) {
   const door::Fields fields = door::DecodeFields(payload);
