@@ -105,6 +105,7 @@ void StreamLink::OpenPort(int port, int, int, int, int32_t, int) {
   if (!open_ && !announced_) {
     inMode_ = NonBlockingMode(inFd_);
     if (outFd_ != inFd_) outMode_ = NonBlockingMode(outFd_);
+    if (outSocket_) SendSegmentsAtOnce(outFd_);
   }
   open_ = true;
   if (telnet_ == Telnet::Full && !announced_) Send(TelnetReceiver::kOpening);
