@@ -36,7 +36,7 @@ IdleMinute IdleVisit(LineKind line, int seconds, std::vector<Row>& rows) {
   const std::time_t wallTo = std::time(nullptr);
   node->process().Stop();
 
-  const std::string which = LineName(line);
+  const std::string which = line == LineKind::Local ? "local" : "remote (pty)";
   const double cpuPerMinute = (b.cpuMs - a.cpuMs) * 60.0 / seconds;
   const double tickPerMinute = (b.tickCpuMs - a.tickCpuMs) * 60.0 / seconds;
   rows.push_back(
@@ -57,7 +57,15 @@ IdleMinute IdleVisit(LineKind line, int seconds, std::vector<Row>& rows) {
 
 }  // namespace
 
-void IdleFigures(int seconds, std::vector<Row>& rows) {
+void IdleFigures(int seconds, IdleVisits which, std::vector<Row>& rows) {
+  if (which == IdleVisits::Local) {
+    IdleVisit(LineKind::Local, seconds, rows);
+    return;
+  }
+  if (which == IdleVisits::Remote) {
+    IdleVisit(LineKind::Pty, seconds, rows);
+    return;
+  }
   const IdleMinute local = IdleVisit(LineKind::Local, seconds, rows);
   const IdleMinute remote = IdleVisit(LineKind::Pty, seconds, rows);
   // The local visit is the floor: it wakes for the door's own deadlines only.

@@ -9,7 +9,9 @@ namespace bench {
 
 // The door alone: idle CPU and wakeups, whole visits' peak memory, player
 // files of many players.
-void IdleFigures(int seconds, std::vector<Row>& rows);
+// Both idle visits (and the remote one against the local), or one of them.
+enum class IdleVisits { Both, Local, Remote };
+void IdleFigures(int seconds, IdleVisits which, std::vector<Row>& rows);
 void VisitMemoryFigures(std::vector<Row>& rows);
 void PlayersFigures(int runs, std::vector<Row>& rows);
 

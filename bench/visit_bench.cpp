@@ -14,13 +14,14 @@
 //   players  whole remote visits over a players.dat of 0 to 1,000,000
 //            players: player entry, end of play, peak memory and growth;
 //   idle     CPU and wakeups while a visit waits at the command prompt,
-//            local and remote, and the remote visit against the local.
+//            local and remote, and the remote visit against the local
+//            (idle-local, idle-remote: one of the two alone).
 // Prints one table: each figure, its limit, what was measured (min / median
 // / max where there are runs), the measure as a share of the limit, and its
 // ratios to the yardsticks.
 //
 //   bench_visit [--idle-seconds N] [--runs N] [--keys N] [--player-runs N]
-//               [--only probe|first|screens|echo|memory|nodes|players|idle]
+//               [--only probe|first|screens|echo|memory|nodes|players|idle|idle-local|idle-remote]
 //
 // --idle-seconds defaults to BENCH_IDLE_SECONDS, else 60.
 #include <signal.h>
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
     if (wanted("memory")) bench::VisitMemoryFigures(rows);
     if (wanted("nodes")) bench::NodesMemoryFigures(rows);
     if (wanted("players")) bench::PlayersFigures(playerRuns, rows);
-    if (wanted("idle")) bench::IdleFigures(idleSeconds, rows);
+    if (wanted("idle")) bench::IdleFigures(idleSeconds, bench::IdleVisits::Both, rows);
+    if (only == "idle-local") bench::IdleFigures(idleSeconds, bench::IdleVisits::Local, rows);
+    if (only == "idle-remote") bench::IdleFigures(idleSeconds, bench::IdleVisits::Remote, rows);
     bench::PrintTable(rows);
     return 0;
   } catch (const std::exception& e) {
