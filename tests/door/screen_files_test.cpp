@@ -1,14 +1,13 @@
 #include "door/screen_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_visit.h"
+#include "tests/support/working_dir.h"
 
 namespace bourse::door {
 namespace {
@@ -42,23 +41,8 @@ TEST(IsAnimatedScreen, CursorMovesAndScrollsWithoutParametersInEitherCase) {
 
 // An animated screen goes to both screens as one block: its lines joined,
 // then a NUL for the caller and a line end for the sysop.
-class ShowFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("bourse-screen-files-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_, old_;
-};
-
-TEST_F(ShowFileTest, SendsAnAnimatedScreenAsOneBlock) {
+TEST(ShowFile, SendsAnAnimatedScreenAsOneBlock) {
+  testing::WorkingDirectory dir("bourse-screen-files");
   std::ofstream("anim.dat", std::ios::binary) << "first\r\n\x1b[Asecond\r\nthird\r\n";
   TestVisit t({.remote = true});
   t.link().TakeSent();
