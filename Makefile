@@ -61,9 +61,13 @@ uninstall:
 	for f in data/*; do rm -f "$(DESTDIR)$(PREFIX)/share/bourse/$${f#data/}"; done
 	-rmdir "$(DESTDIR)$(PREFIX)/share/bourse"
 
+# Built with the hardening flags of Debian's own packages (dpkg-buildflags).
 package:
 	@$(PACKAGES) package
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB
 	@ls build-package/*.deb
