@@ -96,7 +96,7 @@ void EndCall(Visit& v, std::string_view mode) {
   v.carrierArmed = false;
   CallState& cs = v.cs();
   try {
-    if (platform::Contains(v.commandText(), "LOCAL")) {
+    if (v.command().local) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
       v.NoteForSysop("Returning you to DOS");
     } else {
