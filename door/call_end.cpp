@@ -10,7 +10,7 @@
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
 #include "platform/text.h"
 
 namespace bourse::door {

@@ -15,7 +15,8 @@
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
 #include "door/input.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/line_reader.h"
 #include "platform/os.h"
 #include "platform/text.h"
 
