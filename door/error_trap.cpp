@@ -3,7 +3,7 @@
 
 #include "door/clock_routines.h"
 #include "door/display.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
 #include "platform/font8x8.h"
 
 namespace bourse::door {

@@ -6,7 +6,8 @@
 #include "door/clock_routines.h"
 #include "door/display.h"
 #include "door/input.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::door {

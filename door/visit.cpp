@@ -21,7 +21,7 @@ Visit::Visit(VisitParts parts) : parts_(std::move(parts)) {
   if (!parts_.link) parts_.link = std::make_unique<platform::NullLink>();
   if (!parts_.keyboard) parts_.keyboard = std::make_unique<platform::NoKeyboard>();
   if (!parts_.screen) parts_.screen = std::make_unique<platform::LocalScreen>();
-  commandText_ = CommandTextOf(parts_.args);
+  command_ = ParseDoorCommand(parts_.args);
 }
 
 int32_t Visit::SecondsOfDay() const {

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "door/call_state.h"
+#include "door/door_command.h"
 #include "door/dropfiles/saved_values.h"
 #include "door/node_console.h"
 #include "door/visit_end.h"
 #include "platform/clock.h"
+#include "platform/inherited_descriptors.h"
 #include "platform/keyboard.h"
 #include "platform/line_choice.h"
 #include "platform/link.h"
@@ -44,6 +46,8 @@ struct VisitParts {
   std::unique_ptr<platform::LocalScreen> screen;
   std::vector<std::string> args = {};  // the program's arguments as given
   platform::LineSettings lineSettings = {};
+  // The sockets and terminals the program was started with (none in memory).
+  platform::InheritedDescriptors inherited = {};
   // Opens the sysop's terminal on the program's standard input and output;
   // nothing when they are no terminal. Call start uses it once it knows the
   // caller is not there. Empty: the visit never has a terminal.
@@ -79,6 +83,7 @@ class Visit {
   platform::ScreenModel& model() { return parts_.screen->model(); }
   platform::RawTerminal* terminal() { return terminal_ ? &*terminal_ : nullptr; }
   const platform::LineSettings& lineSettings() const { return parts_.lineSettings; }
+  const platform::InheritedDescriptors& inherited() const { return parts_.inherited; }
 
   // The sysop's terminal. Until call start knows where the caller is, it is
   // undecided: OpenSysopTerminal opens it (a local visit, a caller on another
@@ -104,10 +109,9 @@ class Visit {
   void NoteForSysop(std::string line) { sysopNote_.push_back(std::move(line)); }
   const std::vector<std::string>& sysopNote() const { return sysopNote_; }
 
-  // The arguments as given, and the command text: joined by single blanks,
-  // leading blanks removed, a to z in capitals.
+  // The arguments as given, and what they ask of the visit.
   const std::vector<std::string>& args() const { return parts_.args; }
-  const std::string& commandText() const { return commandText_; }
+  const DoorCommand& command() const { return command_; }
 
   // Clock shorthands.
   platform::LocalTime Now() const { return parts_.clock->Now(); }
@@ -181,7 +185,7 @@ class Visit {
   VisitParts parts_;
   CallState cs_;
   DropFileSaved saved_;
-  std::string commandText_;
+  DoorCommand command_;
   HotKeyHandler hotKeys_ = nullptr;
   bool terminalChosen_ = false;
   bool sysopGone_ = false;
@@ -193,7 +197,8 @@ class Visit {
   std::unique_ptr<NodeConsole> console_;
 };
 
-// The command text of a list of arguments.
+// The command text of a list of arguments: joined by single blanks, leading
+// blanks removed, a to z in capitals.
 std::string CommandTextOf(const std::vector<std::string>& args);
 
 // RAII: holds back a lost carrier and a stop signal while the object lives.
