@@ -92,7 +92,7 @@ std::optional<Frame> ExpectAnswer(ConsoleLink& link, int node, std::ostream& out
     return std::nullopt;
   }
   if (frame->kind == FrameKind::Refused) {
-    out << platform::Cp437ForTerminal(frame->payload, platform::LocaleIsUtf8()) << "\n";
+    out << platform::Cp437ForTerminal(frame->payload, platform::TerminalIsUtf8()) << "\n";
     return std::nullopt;
   }
   return frame;
@@ -107,7 +107,7 @@ std::optional<NodeFacts> Attach(ConsoleLink& link, int node, std::ostream& out) 
     return std::nullopt;
   }
   const char* tty = ttyname(STDIN_FILENO);
-  const WatchRequest request{.utf8 = platform::LocaleIsUtf8(), .terminal = tty ? tty : ""};
+  const WatchRequest request{.utf8 = platform::TerminalIsUtf8(), .terminal = tty ? tty : ""};
   if (!link.Send(FrameKind::Watch, EncodeWatchRequest(request))) {
     SayNoAnswer(out, node);
     return std::nullopt;
@@ -259,7 +259,7 @@ int WatchNode(const NodeSockets& sockets, int node, std::ostream& out) {
       out << "The terminal cannot be put into raw mode.\n";
       return 1;
     }
-    const bool utf8 = platform::LocaleIsUtf8();
+    const bool utf8 = platform::TerminalIsUtf8();
     const Banner banner(node, *facts, utf8);
     banner.ShowTitle();
     ending = Relay(link, *terminal, banner, utf8).Run();

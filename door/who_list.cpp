@@ -99,7 +99,7 @@ std::string RowText(const Asked& asked, bool utf8) {
 }  // namespace
 
 int ListNodes(const NodeSockets& sockets, std::ostream& out) {
-  const bool utf8 = platform::LocaleIsUtf8();
+  const bool utf8 = platform::TerminalIsUtf8();
   bool any = false;
   for (int node : sockets.Nodes()) {
     const Asked asked = Ask(sockets, node);
