@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "door/watch_protocol.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
 #include "platform/os.h"
 
 namespace bourse::door {

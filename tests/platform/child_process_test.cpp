@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 
 void Noted(int) {}
+
+// The signals a program may set, as bits of /proc's masks (bit n-1 for signal
+// n): the C library keeps a few of its own, whatever their action is.
+unsigned long long SettableSignals() {
+  unsigned long long bits = 0;
+  for (int sig = 1; sig < NSIG && sig <= 64; ++sig) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0) bits |= 1ull << (sig - 1);
+  }
+  return bits;
+}
 
 TEST(ChildProcess, TheChildGetsEveryDefaultActionAndAnEmptyMask) {
   const fs::path dir = fs::temp_directory_path() / ("child_test_" + std::to_string(getpid()));
@@ -51,7 +63,13 @@ TEST(ChildProcess, TheChildGetsEveryDefaultActionAndAnEmptyMask) {
   fs::remove_all(dir);
 
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(seen.str(), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  unsigned long long blockedSeen = ~0ull, ignoredSeen = ~0ull;
+  ASSERT_EQ(std::sscanf(seen.str().c_str(), "SigBlk: %llx SigIgn: %llx", &blockedSeen,
+                        &ignoredSeen),
+            2)
+      << seen.str();
+  EXPECT_EQ(blockedSeen, 0u) << seen.str();
+  EXPECT_EQ(ignoredSeen & SettableSignals(), 0u) << seen.str();
 }
 
 }  // namespace
