@@ -93,8 +93,7 @@ void FinishVisit(Visit& v, VisitEnd how) {
 }
 
 void EndCall(Visit& v, std::string_view mode) {
-  v.carrierArmed = false;
-  CallState& cs = v.cs();
+  v.StopSupervisingLine();
   try {
     if (v.command().local) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
@@ -112,7 +111,7 @@ void EndCall(Visit& v, std::string_view mode) {
     ReportTrap(v, f);
     return;
   }
-  if (!cs.localOnly) v.link().ClosePort();
+  v.CloseLine();
 }
 
 }  // namespace bourse::door

@@ -111,7 +111,7 @@ void FillLocalProfile(Visit& v) {
   cs.timesOn = 1;
   cs.bbsName = "Local";
   cs.comPort = 1;
-  cs.localOnly = true;
+  cs.dropFileSaysLocal = true;
   cs.nodeNumber = 1;
   cs.localScreen = true;
   cs.logonTimeText = v.TimeText().substr(0, 5);
@@ -135,17 +135,17 @@ void OpenTheLine(Visit& v, bool localCommand) {
   const CallerLine caller =
       localCommand ? CallerLine{}
                    : FindCallerLine(v.lineSettings(), cs, DescriptorFactsOfProcess(v.inherited()));
-  cs.localOnly = caller.where == CallerLine::Where::Local;
+  const bool local = caller.where == CallerLine::Where::Local;
+  if (local) v.StayLocal();
   if (caller.OnStandardIo()) {
     v.DoWithoutSysopTerminal();
   } else {
     v.OpenSysopTerminal();
   }
   ClrScr(v, 0);
-  if (cs.localOnly) return;
+  if (local) return;
   if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);
-  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
-  v.carrierArmed = true;
+  v.OpenLine();
   UpdateSendPatience(v);
 }
 
@@ -180,7 +180,7 @@ void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
   OpenTheLine(v, localCommand);
   EnterTheGameDirectory(v.cs());
   // The node's console lives in the game directory.
-  if (!v.cs().localOnly) OfferNodeConsole(v);
+  if (!v.cs().line.LocalOnly()) OfferNodeConsole(v);
 }
 
 }  // namespace
@@ -194,7 +194,6 @@ void StartCall(Visit& v) {
   cs.startMinute = MinuteOfDay(v.TimeText());
   cs.lastKeySecond = v.SecondsOfDay();
   cs.doorActive = true;
-  cs.carrierLost = false;
 
   const DoorCommand& command = v.command();
   ReadIrqLine(v, command.irqWord);

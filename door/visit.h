@@ -123,16 +123,30 @@ class Visit {
   int pendingErrorCode = 0;
   int pendingErrorLine = 0;
 
-  // The carrier-lost notification: armed after every opening of the line.
-  bool carrierArmed = false;
   // While above 0 (the end-of-play saves), a lost carrier waits to be served.
   int carrierHold = 0;
-  // Honours a pending hang-up: a stop signal ends the visit (VisitEnd::HungUp;
-  // SIGHUP on a remote line is the caller's carrier lost), a lost carrier
-  // runs LoseCarrier, and a sysop's terminal that went away is let go.
-  // Called at every step of the framework: every output, each pass of
-  // InputLine, each wait. A CarrierHold holds the first two back.
-  void CheckCarrier();
+  // The supervision step, run at every step of the framework: every output,
+  // each pass of InputLine, each wait, each screen-file line. In order: a
+  // sysop's terminal that went away is let go; then, unless a CarrierHold
+  // holds them back or the end is being carried out, a local visit whose
+  // terminal went ends, a stop signal ends the visit, and a lost carrier is
+  // served. Each of them can end the visit (Visit::End) instead of returning.
+  void Supervise();
+
+  // The caller's line, whose state is cs().line. Call start keeps a visit
+  // local, or opens the line (the link's OpenPort with the port of the drop
+  // file) and supervises its carrier from then on.
+  void StayLocal();
+  void OpenLine();
+  // The idle reset of a modem line: closed, unsupervised meanwhile, then
+  // opened again; a carrier gone at the reopening is lost.
+  void CloseLineForReset();
+  void ReopenLineAfterReset();
+  // The end of the visit or a trap: the carrier is no longer supervised, the
+  // line stays open for the last words.
+  void StopSupervisingLine() { cs_.line.StopSupervising(); }
+  // The end of the call: a line still open is given back to the board.
+  void CloseLine();
   // The carrier-lost routine: before the door is active the visit goes on
   // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
   void LoseCarrier();
@@ -148,7 +162,7 @@ class Visit {
   // console is installed).
   bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
 
-  // Honours a pending hang-up, shows what changed on the sysop's terminal,
+  // Runs the supervision step, shows what changed on the sysop's terminal,
   // then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
 
@@ -161,6 +175,12 @@ class Visit {
   // Lets go of the open terminal: out of the waiter, its renderer and
   // keyboard dropped, its mode given back. Returns its descriptor.
   int ReleaseSysopTerminal();
+  void OpenPortOfTheCall();
+  // The four jobs of the supervision step.
+  void LetGoOfGoneTerminal();
+  void EndLocalVisitWithoutTerminal();
+  void HonourStopSignal();
+  void ServeLostCarrier();
 
   VisitParts parts_;
   CallState cs_;
@@ -181,8 +201,8 @@ class Visit {
 // blanks removed, a to z in capitals.
 std::string CommandTextOf(const std::vector<std::string>& args);
 
-// RAII: holds back a lost carrier while the object lives. The holder calls
-// CheckCarrier() once the work it protects is done.
+// RAII: holds back a lost carrier and a stop signal while the object lives.
+// The holder runs Supervise() once the work it protects is done.
 class CarrierHold {
  public:
   explicit CarrierHold(Visit& v) : v_(v) { ++v_.carrierHold; }
