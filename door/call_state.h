@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/flags.h"
+#include "door/line_state.h"
 
 namespace bourse::door {
 
@@ -30,6 +31,10 @@ inline constexpr int kTextRows = 23;
 inline constexpr int kColumns = 80;
 
 // The drop files' switches are MinusOneFlags, the door's own states OneFlags.
+// The most minutes a visit has left: what the status line shows whole, close
+// to a week.
+inline constexpr int16_t kMostMinutesLeft = 9999;
+
 struct CallState {
   // Set by the game before StartCall.
   std::string productName;
@@ -44,6 +49,8 @@ struct CallState {
   std::string firstName;
   std::string lastName;
   int32_t securityLevel = 0;
+  // At most kMostMinutesLeft: more (as boards write for unlimited time, or a
+  // number past any range) counts as that.
   int16_t minutesAllowed = 0;
   int16_t timesOn = 0;
   std::string lastCallDate;
@@ -63,7 +70,9 @@ struct CallState {
   std::string connectText;
   std::string lockedSpeed;
   MinusOneFlag errorCorrecting;
-  OneFlag localOnly;
+  // What the drop file says of the line: a local visit. Call start decides
+  // where the caller is (`line`), from the connect text and the settings.
+  OneFlag dropFileSaysLocal;
   MinusOneFlag ansi;
   MinusOneFlag colour;
   MinusOneFlag localScreen;
@@ -79,8 +88,9 @@ struct CallState {
   int16_t startMinute = 0;
   int32_t lastKeySecond = 0;
   int16_t timeAdjust = 0;
-  OneFlag carrierLost;
   OneFlag doorActive;
+  // The caller's line: local, remote, lost, ... (door/line_state.h).
+  CallerLineState line;
 
   // Output position (rows 1-23, columns 1-80) and the console's state.
   int16_t cursorRow = 1;

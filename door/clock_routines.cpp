@@ -52,7 +52,7 @@ void Pause(Visit& v, int n, bool keyEnds) {
   const platform::SteadyTime deadline = PauseEnd(v, n);
   while (v.clock().Steady() < deadline) {
     v.WaitUntil(deadline);
-    v.CheckCarrier();
+    v.Supervise();
     if (keyEnds && !v.keyboard().ReadKey().empty()) return;
   }
 }

@@ -15,7 +15,7 @@ bool SysopSees(const Visit& v, Audience) {
   return v.cs().localScreen;
 }
 bool CallerSees(const Visit& v, Audience a) {
-  return a == Audience::Everyone && !v.cs().localOnly;
+  return a == Audience::Everyone && !v.cs().line.LocalOnly();
 }
 
 std::string ApplyCase(std::string_view text, int caseMode) {
@@ -79,10 +79,10 @@ constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
 }  // namespace
 
 void SendToCaller(Visit& v, std::string_view bytes) {
-  v.CheckCarrier();
-  if (v.cs().localOnly) return;
+  v.Supervise();
+  if (v.cs().line.LocalOnly()) return;
   v.link().SendText(bytes);
-  v.CheckCarrier();
+  v.Supervise();
 }
 
 void WriteLocal(Visit& v, std::string_view bytes) {
@@ -94,7 +94,7 @@ void LocalBell(Visit& v) {
 }
 
 void Display(Visit& v, std::string_view text, const Look& look, Audience audience) {
-  v.CheckCarrier();
+  v.Supervise();
   CallState& cs = v.cs();
   if (look.row != 0) cs.cursorRow = static_cast<int16_t>(look.row);
   if (look.col != 0) cs.cursorCol = static_cast<int16_t>(look.col);
@@ -175,7 +175,7 @@ void ClrEol(Visit& v, int row, int col, int bg) {
     v.model().MoveCursor(row, col);
     v.screen().Write(seq);
   }
-  if (!cs.localOnly) {
+  if (!cs.line.LocalOnly()) {
     Display(v, "", {.fg = 0, .bg = 0, .row = row, .col = col});
     SendToCaller(v, seq);
   }
@@ -195,7 +195,7 @@ int ClearRegion(Visit& v, int row, int rightCol, int count) {
 
 void ProbeAnsi(Visit& v) {
   CallState& cs = v.cs();
-  if (cs.localOnly) {
+  if (cs.line.LocalOnly()) {
     cs.ansi = true;
     return;
   }
@@ -209,12 +209,13 @@ void ProbeAnsi(Visit& v) {
   const platform::SteadyTime deadline = PauseEnd(v, kProbeSeconds);
   CursorReport report;
   for (;;) {
-    while (v.link().CharWaiting()) {
-      if (report.Take(static_cast<uint8_t>(v.link().ReadChar()))) break;
+    while (!report.whole() && v.link().CharWaiting()) {
+      v.Supervise();
+      report.Take(static_cast<uint8_t>(v.link().ReadChar()));
     }
     if (report.whole() || v.clock().Steady() >= deadline) break;
     v.WaitUntil(deadline);
-    v.CheckCarrier();
+    v.Supervise();
   }
   cs.ansi = report.sawBracket();
   if (cs.ansi) v.link().FlushInput();

@@ -3,7 +3,7 @@
 
 #include "door/clock_routines.h"
 #include "door/display.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
 #include "platform/font8x8.h"
 
 namespace bourse::door {
@@ -109,18 +109,21 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
   if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
+  // Logged before anything that may end the visit (the caller's line, a stop
+  // signal during the pause), so the log always has what failed and where.
+  if (!detail.empty()) AppendToErrorLog("Lintel: " + std::string(detail));
+  AppendToErrorLog(logLine);
   TellCallerOfFailure(v, code);
   WaitSecondsOrKey(v, 2);
-  AppendToErrorLog(logLine);
 }
 
 void ReportTrap(Visit& v, const platform::Failure& failure) {
-  v.carrierArmed = false;
+  v.StopSupervisingLine();
   ReportFailure(v, failure.code(), failure.line(), failure.what());
 }
 
 void ErrorTrap(Visit& v, int code, int line, std::string_view detail) {
-  v.carrierArmed = false;
+  v.StopSupervisingLine();
   ReportFailure(v, code, line, detail);
   v.End(VisitEnd::Trapped);
 }

@@ -10,7 +10,8 @@
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
-#include "platform/files.h"
+#include "platform/directory_lock.h"
+#include "platform/file_replacements.h"
 
 namespace bourse::game {
 namespace {
@@ -101,7 +102,6 @@ std::string SaveFinalScore(const ScoreToSave& in) {
 }
 
 void StopOnFileFailure(door::Visit& v, const platform::Failure& failure) {
-  door::LogFailureDetail(failure);
   door::ErrorTrap(v, failure);
 }
 

@@ -39,7 +39,6 @@ Next LoadGameFiles(Play& play) {
     return Next::Play;
   } catch (const platform::Failure& f) {
     door::ReportFailure(play.v, f.code(), f.line(), f.what());
-    door::LogFailureDetail(f);
     return Next::BackToBoard;
   }
 }
@@ -122,7 +121,7 @@ Next PlayerEntry(Play& play) {
   door::Visit& v = play.v;
   door::ClrScr(v, 0);
   EntryResult entry = EnterTheCaller(play);
-  v.CheckCarrier();
+  v.Supervise();
   if (!entry.allowed) {
     door::ClrScr(v, 0);
     door::ShowFile(v, "bx006.dat");

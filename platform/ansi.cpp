@@ -9,15 +9,12 @@
 namespace bourse::platform {
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = kEscapeByte;
 constexpr uint8_t kFirstPrintable = 32;
 constexpr int kMaxParamValue = 9999;
 // A CSI sequence longer than this is skipped to its final byte and does nothing.
 constexpr int kMaxSequenceBytes = 64;
 
-bool IsFinal(uint8_t b) {
-  return b >= 0x40 && b <= 0x7E;
-}
 bool IsDigit(uint8_t b) {
   return b >= '0' && b <= '9';
 }
@@ -71,7 +68,7 @@ size_t AnsiParser::WholeSequence(std::string_view bytes) {
   i += TakeParameters(bytes.substr(i));
   // Cut off, grown to its bound or ended by another byte: left to the state machine.
   if (i == bytes.size() || length_ >= kMaxSequenceBytes ||
-      !IsFinal(static_cast<uint8_t>(bytes[i]))) {
+      !IsCsiFinal(static_cast<uint8_t>(bytes[i]))) {
     return 0;
   }
   EndSequence(static_cast<uint8_t>(bytes[i]));
@@ -153,7 +150,7 @@ inline const AnsiEvent* AnsiParser::Step(uint8_t byte) {
     case State::CsiIgnore:
       if (byte == kEsc) {
         state_ = State::Escape;
-      } else if (IsFinal(byte) || byte >= 0x7F) {
+      } else if (IsCsiFinal(byte) || byte >= 0x7F) {
         state_ = State::Ground;
       }
       return nullptr;
@@ -178,7 +175,7 @@ inline const AnsiEvent* AnsiParser::StepCsi(uint8_t byte) {
   // The parameters' digits and semicolons are taken by TakeParameters.
   if (byte == '?' && length_ == 1) {
     pending_.privateMarker = true;
-  } else if (IsFinal(byte)) {
+  } else if (IsCsiFinal(byte)) {
     return EndSequence(byte);
   }
   // Intermediate bytes and other markers are accepted and ignored.

@@ -10,7 +10,8 @@
 #include "game/data/data_files.h"
 #include "game/data/records.h"
 #include "game/data/top_ten_file.h"
-#include "platform/files.h"
+#include "platform/directory_lock.h"
+#include "platform/file_replacements.h"
 #include "platform/text.h"
 #include "tools/game_files.h"
 

@@ -23,7 +23,7 @@ constexpr SpeedCode kSpeedCodes[] = {
 
 void SetLocal(CallState& cs) {
   cs.connectText = "LOCAL";
-  cs.localOnly = true;
+  cs.dropFileSaysLocal = true;
 }
 
 void Speed(const LineContext& c) {
@@ -31,7 +31,7 @@ void Speed(const LineContext& c) {
   auto it = std::find_if(std::begin(kSpeedCodes), std::end(kSpeedCodes),
                          [&](const SpeedCode& s) { return s.code == c.text; });
   c.cs.connectText = it == std::end(kSpeedCodes) ? c.text : std::string(it->speed);
-  if (c.cs.connectText == "LOCAL") c.cs.localOnly = true;
+  if (c.cs.connectText == "LOCAL") c.cs.dropFileSaysLocal = true;
 }
 
 void Graphics(const LineContext& c) {
@@ -95,7 +95,7 @@ constexpr LineRule kRead[] = {
     Custom(2, Speed),
     Saved(3),
     Number(4, &CallState::securityLevel),
-    Number(5, &CallState::minutesAllowed),
+    Minutes(5, &CallState::minutesAllowed),
     Custom(6, Graphics),
     Saved(7),
     Number(8, &CallState::userRecord),

@@ -20,7 +20,7 @@ constexpr LineRule kRead[] = {
              c.cs.linkType = platform::ToInt16(platform::NumericValue(c.text));
              if (c.cs.linkType == 0) {
                c.cs.connectText = "LOCAL";
-               c.cs.localOnly = true;
+               c.cs.dropFileSaysLocal = true;
              }
            }),
     Number(2, &CallState::linkHandle),
@@ -33,8 +33,8 @@ constexpr LineRule kRead[] = {
            [](const LineContext& c) {
              // WWIV writes the time left in seconds (60 times the minutes).
              const bool wwiv = platform::Capitals(Left(SavedLine(c.saved, 4), 4)) == "WWIV";
-             const double left = platform::NumericValue(c.text);
-             c.cs.minutesAllowed = platform::ToInt16(wwiv ? std::floor(left / 60) : left);
+             const double left = platform::NumericValueOrInfinity(c.text);
+             c.cs.minutesAllowed = MinutesLeft(wwiv ? std::floor(left / 60) : left);
            }),
     Custom(10,
            [](const LineContext& c) {

@@ -17,7 +17,7 @@ void Port(const LineContext& c) {
     c.cs.comPort = static_cast<int16_t>(c.text[3] - '0');
   } else {
     c.cs.comPort = 0;
-    c.cs.localOnly = true;
+    c.cs.dropFileSaysLocal = true;
     c.cs.connectText = "LOCAL";
   }
 }
@@ -61,7 +61,7 @@ constexpr LineRule kRead[] = {
     Number(16, &CallState::timesOn),
     Custom(17, LastDate),
     Saved(18),
-    Number(19, &CallState::minutesAllowed),
+    Minutes(19, &CallState::minutesAllowed),
     Custom(20, Graphics),
     SavedNumber(21),
     Saved(22),

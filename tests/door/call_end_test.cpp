@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "door/error_trap.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "tests/support/test_visit.h"
 #include "tests/support/working_dir.h"
 
