@@ -32,6 +32,7 @@ std::string SaveTheScore(Play& play) {
   save.score = play.state.netWorth;
   save.today = play.v.DateText();
   save.time = play.v.TimeText();
+  save.moment = play.v.clock().Now();
   save.baseName = play.v.cs().baseName;
   save.productName = play.v.cs().productName;
   save.monoBulletinPath = play.config.monoBulletinPath;
