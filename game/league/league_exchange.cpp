@@ -121,7 +121,9 @@ void LeagueExchange::SendOwnScores(const game::TopTenList& list) {
   p.board = settings_.board;
   p.week = week_;
   p.sequence = std::max<uint64_t>(standings_.lastSent() + 1, WallSeconds(now_));
-  p.entries = OwnEntries(list, standings_.Find(week_, settings_.address), today_);
+  const BoardWeek* last = standings_.Find(week_, settings_.address);
+  p.entries = OwnEntries(list, last, today_);
+  if (last != nullptr && last->entries == p.entries && last->board == p.board) return;
   const std::string bytes = FormatPacket(p, settings_.key);
   const std::string name = PacketFileName(p.from, p.sequence);
   if (settings_.isHub()) {

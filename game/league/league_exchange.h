@@ -41,7 +41,8 @@ class LeagueExchange {
  public:
   LeagueExchange(const LeagueSettings& settings, const platform::LocalTime& now);
 
-  // Writes this board's packet of the list into the spool and the standings.
+  // Writes this board's packet of the list into the spool and the standings,
+  // unless the board's last packet of the week already says the same.
   void SendOwnScores(const game::TopTenList& list);
   // Reads every packet in the inbound.
   void ReceiveInbound();

@@ -194,7 +194,7 @@ TEST(Build, WithoutGoogleTestTheGameStillConfiguresAndTheTestsSayWhatToInstall) 
   EXPECT_NE(strict.err.find("GTest"), std::string::npos) << strict.err;
 }
 
-TEST(Package, TheDebHoldsTheInstallationAndNeedsOnlyTheCLibrary) {
+TEST(Package, TheDebHoldsTheInstallationAndNeedsOnlyTheCLibraryAndLibsodium) {
   ASSERT_TRUE(Installed("dpkg-deb", "dpkg"));
   ASSERT_TRUE(Installed("dpkg-shlibdeps", "dpkg-dev"));
   ASSERT_TRUE(Installed("file", "file"));  // CPack finds the programs to read with it
@@ -224,9 +224,11 @@ TEST(Package, TheDebHoldsTheInstallationAndNeedsOnlyTheCLibrary) {
   ASSERT_EQ(fields.exit, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: bourse\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
-  static const std::regex kOnlyLibc(R"(Depends: libc6 \(>= [0-9.]+\)\n)");
+  // The league's signatures come from libsodium, linked as a shared library.
+  static const std::regex kLibcAndSodium(
+      R"(Depends: libc6 \(>= [0-9.]+\), libsodium23 \(>= [0-9.]+\)\n)");
   if (BOURSE_STATIC_RUNTIME) {
-    EXPECT_TRUE(std::regex_search(fields.out, kOnlyLibc)) << fields.out;
+    EXPECT_TRUE(std::regex_search(fields.out, kLibcAndSodium)) << fields.out;
   } else {
     EXPECT_NE(fields.out.find("libc6"), std::string::npos) << fields.out;
   }

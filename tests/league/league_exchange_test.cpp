@@ -167,16 +167,17 @@ TEST_F(LeagueExchangeTest, ABusyNodesPacketsWaitAndArePlacedByTheNextPass) {
     EXPECT_TRUE(Exists(BusyFlagPath(hub)));  // still the mailer's
     platform::LocalTime later = kWednesday;
     later.minute += 5;
+    Write("BOURSE.BUL", "BOURSE.BLT\r\n 800 ,Ann\r\n");
     EXPECT_EQ(Pass(one, later).waiting, 2);
   }
   platform::LocalTime later = kWednesday;
   later.minute += 10;
   const ExchangeCounts c = Pass(one, later);
   EXPECT_EQ(c.waiting, 0);
-  EXPECT_EQ(c.placed, 3);
+  EXPECT_EQ(c.placed, 2);
   EXPECT_FALSE(Exists(BusyFlagPath(hub)));
   const std::string flow = Read(FlowOf("21:1/100"));
-  EXPECT_EQ(std::count(flow.begin(), flow.end(), '^'), 3);
+  EXPECT_EQ(std::count(flow.begin(), flow.end(), '^'), 2);
 }
 
 TEST_F(LeagueExchangeTest, OwnScoresKeepTheirDatesAndSequencesOnlyGrow) {
@@ -190,8 +191,11 @@ TEST_F(LeagueExchangeTest, OwnScoresKeepTheirDatesAndSequencesOnlyGrow) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->entries, (std::vector<LeagueEntry>{{"Bob", 900, DateOf(kWednesday)},
                                                     {"Ann", 800, DateOf(kMonday)}}));
-  // A clock set back still sends a higher sequence.
+  // Nothing new, no packet; and a clock set back still sends a higher sequence.
   const uint64_t sent = s.lastSent();
+  EXPECT_EQ(Pass(one, kWednesday).placed, 0);
+  EXPECT_EQ(Spooled("21-1-100-0").size(), 2u);
+  Write("BOURSE.BUL", "BOURSE.BLT\r\n 950 ,Bob\r\n 800 ,Ann\r\n");
   Pass(one, kMonday);
   EXPECT_EQ(LoadStandings().lastSent(), sent + 1);
 }
