@@ -148,7 +148,8 @@ LeagueSettingsError::LeagueSettingsError(std::string file, int line, std::string
     : platform::Failure(kBadSettings,
                         file + (line > 0 ? ", line " + std::to_string(line) : "") + ": " + problem),
       file_(std::move(file)),
-      line_(line) {}
+      line_(line),
+      problem_(std::move(problem)) {}
 
 std::string_view FlavourName(Flavour flavour) {
   for (const auto& [f, name] : kFlavours) {

@@ -47,10 +47,13 @@ class LeagueSettingsError : public platform::Failure {
   LeagueSettingsError(std::string file, int line, std::string problem);
   const std::string& file() const { return file_; }
   int lineNumber() const { return line_; }
+  // What is wrong, without the file and line.
+  const std::string& problem() const { return problem_; }
 
  private:
   std::string file_;
   int line_;
+  std::string problem_;
 };
 
 // Reads league settings from text; file names them in errors.
