@@ -61,7 +61,8 @@ void AddWeek(std::string& out, const Look& look, const LeagueStandings& s, Leagu
 std::string Format(const Look& look, const LeagueStandings& s, std::string_view league,
                    LeagueDate week, const platform::LocalTime& now) {
   std::string out;
-  out += look.Paint(kTitleColour, Centred(std::string(league) + " League Standings")) + kCrLf;
+  out +=
+      look.Paint(kTitleColour, Centred(std::string(league) + ": standings of every board")) + kCrLf;
   out += look.Paint(kDateColour, Centred("Last updated on " + platform::DateText(now) + " at " +
                                          platform::TimeText(now).substr(0, 5))) +
          kCrLf;

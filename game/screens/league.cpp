@@ -29,8 +29,7 @@ std::string Cut(const std::string& text, size_t width) {
 void Title(Play& play, const std::string& league, const std::string& heading,
            league::LeagueDate week) {
   door::ClrScr(play.v, 0);
-  door::Display(play.v, league + " League",
-                {.fg = 15, .bg = 0, .row = 1, .centre = true, .markup = false});
+  door::Display(play.v, league, {.fg = 15, .bg = 0, .row = 1, .centre = true, .markup = false});
   door::Display(play.v, heading + " (week of " + league::DateText(week) + ")",
                 {.fg = 14, .bg = 0, .row = 2, .centre = true, .markup = false});
   Text(play, "Rank  Player                        Board                          Score", 11, 4, 3);
