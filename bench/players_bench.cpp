@@ -16,7 +16,8 @@
 #include "game/data/data_files.h"
 #include "game/score_saving.h"
 #include "game/startup.h"
-#include "platform/files.h"
+#include "platform/file_replacements.h"
+#include "platform/line_reader.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -93,10 +93,9 @@ void FinishVisit(Visit& v, VisitEnd how) {
 }
 
 void EndCall(Visit& v, std::string_view mode) {
-  v.carrierArmed = false;
-  CallState& cs = v.cs();
+  v.StopSupervisingLine();
   try {
-    if (platform::Contains(v.commandText(), "LOCAL")) {
+    if (v.command().local) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
       v.NoteForSysop("Returning you to DOS");
     } else {
@@ -112,7 +111,7 @@ void EndCall(Visit& v, std::string_view mode) {
     ReportTrap(v, f);
     return;
   }
-  if (!cs.localOnly) v.link().ClosePort();
+  v.CloseLine();
 }
 
 }  // namespace bourse::door

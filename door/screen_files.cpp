@@ -6,7 +6,8 @@
 #include "door/clock_routines.h"
 #include "door/display.h"
 #include "door/input.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -26,7 +27,7 @@ void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
   CallState& cs = v.cs();
   int page = 1;
   for (const auto& line : lines) {
-    v.CheckCarrier();
+    v.Supervise();
     if (cs.localScreen) {
       v.model().SetAttribute(0x0F);
       v.screen().Write(line + kCrLf);

@@ -7,7 +7,7 @@
 #include "door/display.h"
 #include "door/input.h"
 #include "door/screen_files.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::door {

@@ -13,7 +13,7 @@
 #include "game/data/data_files.h"
 #include "game/price_history.h"
 #include "game/state.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
 #include "platform/random.h"
 
 namespace bourse::game {

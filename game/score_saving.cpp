@@ -12,7 +12,8 @@
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
-#include "platform/files.h"
+#include "platform/directory_lock.h"
+#include "platform/file_replacements.h"
 
 namespace bourse::game {
 namespace {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/file_replacements.h"
 #include "platform/text.h"
 
 namespace bourse::game {

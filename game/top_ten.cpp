@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "game/data/data_files.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::game {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "game/data/top_ten_file.h"
-#include "platform/files.h"
+#include "platform/file_replacements.h"
 
 namespace bourse::game {
 

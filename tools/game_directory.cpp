@@ -4,8 +4,12 @@
 #include <cerrno>
 
 #include "game/data/data_files.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_error.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 
 namespace bourse::tools {

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "game/data/data_files.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
+#include "platform/dos_path.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace bourse::tools {

@@ -2,7 +2,10 @@
 #include "tools/maintenance.h"
 
 #include "game/data/records.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
+#include "platform/directory_lock.h"
+#include "platform/dos_path.h"
+#include "platform/line_reader.h"
 #include "tools/game_files.h"
 
 namespace bourse::tools {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "game/data/data_files.h"
-#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/os.h"
 
 namespace bourse::tools {

@@ -10,7 +10,7 @@
 
 #include "game/data/data_files.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_error.h"
 #include "tools/cooked_keyboard.h"
 #include "tools/maintenance.h"
 #include "tools/setup_utility.h"

@@ -1,7 +1,10 @@
 // The drop files on the disk: the source and sink of the read and the
 // write-back, the PCBDAT setting and the clock texts.
 #include "door/dropfiles/drop_files.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "platform/os.h"
 
 namespace bourse::door::dropfiles {

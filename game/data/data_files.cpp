@@ -9,7 +9,8 @@
 #include <limits>
 #include <optional>
 
-#include "platform/files.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
 #include "platform/text.h"
 
 namespace bourse::game {

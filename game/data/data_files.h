@@ -12,7 +12,9 @@
 
 #include "game/data/records.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_error.h"
+#include "platform/file_replacements.h"
+#include "platform/line_reader.h"
 
 namespace bourse::game {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "door/error_trap.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "tests/support/test_visit.h"
 
 namespace bourse::door {

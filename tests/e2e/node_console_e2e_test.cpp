@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "platform/os.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/status_figures.h"

@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/short_play.h"
 

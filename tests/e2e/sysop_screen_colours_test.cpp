@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "tests/e2e/pty_door.h"
 
 namespace {

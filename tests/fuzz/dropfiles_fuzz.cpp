@@ -12,7 +12,7 @@
 #include "door/dropfiles/drop_file_kind.h"
 #include "door/dropfiles/drop_files.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace bourse::fuzz {

@@ -6,7 +6,7 @@
 
 #include "game/data/data_files.h"
 #include "game/data/records.h"
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 #include "tests/fuzz/fuzz_check.h"
 

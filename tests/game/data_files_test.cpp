@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_error.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::game {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "game/data/data_files.h"
-#include "platform/files.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
 
 namespace bourse::game {
 namespace {

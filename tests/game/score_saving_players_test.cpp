@@ -16,7 +16,10 @@
 #include "game/score_saving.h"
 #include "game/scoring.h"
 #include "game/startup.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 
 namespace bourse::game {
 namespace {

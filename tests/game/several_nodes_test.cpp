@@ -22,7 +22,10 @@
 
 #include "game/data/data_files.h"
 #include "game/top_ten.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 
 namespace bourse::game {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/score_saving.h"
-#include "platform/files.h"
+#include "platform/input_file.h"
 
 namespace bourse::game {
 namespace {

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_replacements.h"
+#include "platform/input_file.h"
 
 namespace bourse::game {
 namespace {

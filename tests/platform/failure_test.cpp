@@ -28,5 +28,18 @@ TEST(Failure, ShowsTheControlBytesOfItsMessageEscaped) {
   }
 }
 
+TEST(ErrorCodeForErrno, MapsTheCommonFailures) {
+  EXPECT_EQ(ErrorCodeForErrno(ENOENT), 53);
+  EXPECT_EQ(ErrorCodeForErrno(EACCES), 70);
+  EXPECT_EQ(ErrorCodeForErrno(EROFS), 70);
+  EXPECT_EQ(ErrorCodeForErrno(ENOSPC), 61);
+  EXPECT_EQ(ErrorCodeForErrno(ENOTDIR), 76);
+  EXPECT_EQ(ErrorCodeForErrno(EISDIR), 75);
+  EXPECT_EQ(ErrorCodeForErrno(ENAMETOOLONG), 64);
+  EXPECT_EQ(ErrorCodeForErrno(ENXIO), 68);
+  EXPECT_EQ(ErrorCodeForErrno(EIO), 57);
+  EXPECT_EQ(ErrorCodeForErrno(12345), 57);
+}
+
 }  // namespace
 }  // namespace bourse::platform

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/directory_lock.h"
 #include "tool_test_support.h"
 
 namespace bourse::tools {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_error.h"
 #include "tests/support/dir_snapshot.h"
 #include "tools/init_command.h"
 #include "tools/shipped_files.h"

@@ -1,0 +1,24 @@
+// DOS-style names on Linux: backslashes or slashes and an optional drive
+// letter, every component found without regard to case, and what the program
+// asks of a file by such a name (is it there, its size, its removal).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_error.h"
+
+namespace bourse::platform {
+
+// Maps a DOS-style name (backslashes or slashes, an optional drive letter) to
+// a Linux path, matching every component without regard to case. An existing
+// entry wins; a component that does not exist keeps the spelling given.
+std::string ResolvePath(std::string_view dosPath);
+
+bool FileExists(std::string_view dosPath);
+// Size in bytes, or -1 when the file does not exist.
+long long FileSize(std::string_view dosPath);
+// Removes the file; a missing file is no failure.
+void RemoveFile(std::string_view dosPath);
+
+}  // namespace bourse::platform
