@@ -9,7 +9,7 @@
 #include "game/data/data_files.h"
 #include "game/league/league_exchange.h"
 #include "game/league/league_settings.h"
-#include "platform/files.h"
+#include "platform/directory_lock.h"
 #include "platform/text.h"
 
 namespace bourse::tools {

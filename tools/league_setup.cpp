@@ -6,7 +6,7 @@
 
 #include "game/league/league_settings.h"
 #include "game/league/packet_signature.h"
-#include "platform/files.h"
+#include "platform/directory_lock.h"
 #include "platform/text.h"
 
 namespace bourse::tools {

@@ -1,7 +1,7 @@
 // The top-ten list file: its name, a fresh list and its entries read.
 #include "game/data/top_ten_file.h"
 
-#include "platform/files.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::game {

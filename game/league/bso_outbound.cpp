@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/files.h"
+#include "platform/file_error.h"
+#include "platform/file_replacements.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "platform/retry.h"
 
 namespace bourse::league {

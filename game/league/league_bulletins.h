@@ -9,7 +9,7 @@
 
 #include "game/league/league_standings.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/file_replacements.h"
 
 namespace bourse::league {
 

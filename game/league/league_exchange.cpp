@@ -11,7 +11,13 @@
 #include "game/data/data_files.h"
 #include "game/league/bso_outbound.h"
 #include "game/league/league_bulletins.h"
-#include "platform/files.h"
+#include "platform/append_file.h"
+#include "platform/dos_path.h"
+#include "platform/file_error.h"
+#include "platform/file_replacements.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
+#include "platform/new_file.h"
 #include "platform/text.h"
 
 namespace bourse::league {

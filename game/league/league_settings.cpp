@@ -9,7 +9,12 @@
 #include <cerrno>
 
 #include "game/league/score_packet.h"
-#include "platform/files.h"
+#include "platform/dos_path.h"
+#include "platform/file_error.h"
+#include "platform/file_replacements.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::league {

@@ -6,7 +6,9 @@
 
 #include "game/data/data_files.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
+#include "platform/line_reader.h"
 
 namespace bourse::league {
 namespace {

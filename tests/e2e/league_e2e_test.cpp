@@ -15,6 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -248,6 +249,16 @@ TEST_F(LeagueE2e, ThreeBoardsAgreeAndAPacketWaitsWhileTheHubsMailerIsDown) {
   EXPECT_NE(two_->Standings().find("John Smith"), std::string::npos) << two_->Standings();
 }
 
+// Waits until done holds, looking again every 100 ms; false after limit.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 // The one packet in a board's spool for the hub.
 fs::path SpooledForHub(const Board& board) {
   fs::path found;
@@ -319,6 +330,13 @@ TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) 
   }
   // A mailer's busy flag would guard this; binkd rescans a second later.
   WriteAll(one_->Outbound() / "00010064.flo", ReadAll(one_->Outbound() / "00010064.flo") + flow);
+  // The member's mailer deletes each file once the hub's has taken it whole.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const Forgery& f : forgeries) {
+      if (fs::exists(forged / f.name) || !fs::exists(hub_->Inbound() / f.name)) return false;
+    }
+    return true;
+  }));
   ASSERT_TRUE(Agree(2));
   const std::string agreed = hub_->Standings();
 
@@ -326,11 +344,9 @@ TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) 
   WriteAll(forged / real.filename(), bytes);
   WriteAll(one_->Outbound() / "00010064.flo",
            std::string("^").append((forged / real.filename()).string()).append("\n"));
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  while (fs::exists(forged / real.filename()) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(200ms);
-  }
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(WaitUntil([&] {
+    return !fs::exists(forged / real.filename()) && fs::exists(hub_->Inbound() / real.filename());
+  }));
   const Ran again = hub_->League();
   EXPECT_EQ(again.exit, 0) << again.out;
   EXPECT_NE(again.out.find("received 1, refused 0, relayed 0"), std::string::npos) << again.out;
