@@ -160,7 +160,8 @@ ScoreDates DatesAfterPlay(const TopTenList& list, std::string_view datesFile,
 std::string FormatScoreDates(const TopTenList& list, const ScoreDates& dates) {
   std::string out;
   for (size_t i = 0; i < list.entries.size(); ++i) {
-    if (!dates[i].empty()) out += RecordWriter().Text(list.entries[i].name).Text(dates[i]).Line();
+    if (!dates[i].empty())
+      out += RecordWriter().Text(list.entries[i].name).Text(dates[i]).Line(kScoreDatesFile);
   }
   return out;
 }
