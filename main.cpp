@@ -50,9 +50,10 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
       bourse::platform::RawTerminal::Open(STDIN_FILENO);
   if (!raw) return std::nullopt;
   const bool utf8 = bourse::platform::LocaleIsUtf8();
+  const int io = raw->io();  // never blocks the visit
   return bourse::door::SysopTerminalParts{
-      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
-      std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
+      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(io, clock),
+      std::make_unique<bourse::platform::Renderer>(io, utf8), utf8};
 }
 
 bourse::door::VisitParts RealParts(std::vector<std::string> args,

@@ -31,7 +31,7 @@ namespace bourse::door {
 // The sysop's terminal once it is open: raw mode held, its keyboard, and the
 // renderer that shows the local screen on it.
 struct SysopTerminalParts {
-  platform::RawTerminal terminal;  // its descriptor is the one the keyboard reads
+  platform::RawTerminal terminal;  // its io() is what the keyboard reads and the renderer writes
   std::unique_ptr<platform::Keyboard> keyboard;
   std::unique_ptr<platform::Renderer> renderer;
   bool utf8 = false;  // the terminal shows UTF-8 (for the text left on it at the end)
@@ -173,9 +173,10 @@ class Visit {
 
  private:
   // Lets go of the open terminal: out of the waiter, its renderer and
-  // keyboard dropped, its mode given back. Returns its descriptor.
-  int ReleaseSysopTerminal();
+  // keyboard dropped, its mode given back.
+  void ReleaseSysopTerminal();
   void OpenPortOfTheCall();
+  void WatchTheKeyboard();
   // The four jobs of the supervision step.
   void LetGoOfGoneTerminal();
   void EndLocalVisitWithoutTerminal();
@@ -192,6 +193,7 @@ class Visit {
   bool ending_ = false;
   std::optional<platform::RawTerminal> terminal_;
   bool terminalUtf8_ = false;
+  int watchedKeyboard_ = -1;  // the local keyboard's descriptor in the waiter
   std::vector<std::string> sysopNote_;
   // After the parts, so it goes first while the screen and the waiter it uses are still there.
   std::unique_ptr<NodeConsole> console_;
