@@ -57,7 +57,8 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
 }
 
 bourse::door::VisitParts RealParts(std::vector<std::string> args,
-                                   bourse::platform::InheritedDescriptors inherited) {
+                                   bourse::platform::InheritedDescriptors inherited,
+                                   bourse::platform::StopSignals& stopSignals) {
   bourse::door::VisitParts parts;
   parts.inherited = std::move(inherited);
   auto clock = std::make_unique<bourse::platform::SystemClock>();
@@ -66,6 +67,7 @@ bourse::door::VisitParts RealParts(std::vector<std::string> args,
   // Opened by call start once it knows that the caller is not on standard I/O.
   parts.openSysopTerminal = [&clock = *clock] { return OpenSysopTerminal(clock); };
   parts.stopSignal = [] { return bourse::platform::StopSignals::Seen(); };
+  parts.takeHangUps = [&stopSignals] { stopSignals.TakeHangUps(); };
   parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, parts.lineSettings);
   parts.clock = std::move(clock);
   parts.waiter = std::move(waiter);
@@ -105,6 +107,6 @@ int main(int argc, char** argv) {
     const int stoppedBy = bourse::platform::StopSignals::Seen();
     return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
   }
-  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited)));
+  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited), stopSignals));
   return bourse::game::RunVisit(visit);
 }

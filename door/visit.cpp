@@ -79,6 +79,7 @@ void Visit::OpenPortOfTheCall() {
 void Visit::OpenLine() {
   OpenPortOfTheCall();
   cs_.line.Opened();
+  if (parts_.takeHangUps) parts_.takeHangUps();
 }
 
 void Visit::CloseLineForReset() {

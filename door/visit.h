@@ -54,6 +54,9 @@ struct VisitParts {
   std::function<std::optional<SysopTerminalParts>()> openSysopTerminal = {};
   // The stop signal seen (SIGHUP, SIGTERM, SIGINT, SIGQUIT), 0 for none.
   std::function<int()> stopSignal = {};
+  // Makes SIGHUP a stop signal whatever the program inherited; run once the
+  // caller's line is open, as the caller's hang-up.
+  std::function<void()> takeHangUps = {};
 };
 
 class Visit;
@@ -135,7 +138,8 @@ class Visit {
 
   // The caller's line, whose state is cs().line. Call start keeps a visit
   // local, or opens the line (the link's OpenPort with the port of the drop
-  // file) and supervises its carrier from then on.
+  // file) and supervises its carrier from then on, with SIGHUP as the
+  // caller's hang-up.
   void StayLocal();
   void OpenLine();
   // The idle reset of a modem line: closed, unsupervised meanwhile, then
