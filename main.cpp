@@ -49,7 +49,7 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
   std::optional<bourse::platform::RawTerminal> raw =
       bourse::platform::RawTerminal::Open(STDIN_FILENO);
   if (!raw) return std::nullopt;
-  const bool utf8 = bourse::platform::LocaleIsUtf8();
+  const bool utf8 = bourse::platform::TerminalIsUtf8();
   const int io = raw->io();  // never blocks the visit
   return bourse::door::SysopTerminalParts{
       std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(io, clock),

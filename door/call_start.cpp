@@ -174,17 +174,11 @@ void EnterTheGameDirectory(CallState& cs) {
 }
 
 // A caller's line that cannot be opened is a failure that names where the
-// choice came from; LINTEL.ERR gets that line as well as the trap's.
-// The same for a game directory that is not found. The line opens first, so
-// that a caller on it is told.
+// choice came from; the same for a game directory that is not found. The
+// line opens first, so that a caller on it is told.
 void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
-  try {
-    OpenTheLine(v, localCommand);
-    EnterTheGameDirectory(v.cs());
-  } catch (const platform::Failure& f) {
-    LogFailureDetail(f);
-    throw;
-  }
+  OpenTheLine(v, localCommand);
+  EnterTheGameDirectory(v.cs());
   // The node's console lives in the game directory.
   if (!v.cs().line.LocalOnly()) OfferNodeConsole(v);
 }

@@ -109,9 +109,12 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
   if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
+  // Logged before anything that may end the visit (the caller's line, a stop
+  // signal during the pause), so the log always has what failed and where.
+  if (!detail.empty()) AppendToErrorLog("Lintel: " + std::string(detail));
+  AppendToErrorLog(logLine);
   TellCallerOfFailure(v, code);
   WaitSecondsOrKey(v, 2);
-  AppendToErrorLog(logLine);
 }
 
 void ReportTrap(Visit& v, const platform::Failure& failure) {

@@ -102,7 +102,6 @@ std::string SaveFinalScore(const ScoreToSave& in) {
 }
 
 void StopOnFileFailure(door::Visit& v, const platform::Failure& failure) {
-  door::LogFailureDetail(failure);
   door::ErrorTrap(v, failure);
 }
 

@@ -39,7 +39,6 @@ Next LoadGameFiles(Play& play) {
     return Next::Play;
   } catch (const platform::Failure& f) {
     door::ReportFailure(play.v, f.code(), f.line(), f.what());
-    door::LogFailureDetail(f);
     return Next::BackToBoard;
   }
 }

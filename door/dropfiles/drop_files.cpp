@@ -167,12 +167,15 @@ constexpr WriteRule kWriters[] = {
     {DropKind::Door32Sys, WriteNothing},
 };
 
-// The names a visit stores in the game's files and shows to other callers,
-// whichever reader or bourse.cfg gave them.
-constexpr std::string CallState::*kShownTexts[] = {
-    &CallState::userName,  &CallState::firstName, &CallState::lastName,
-    &CallState::sysopName, &CallState::bbsName,
+// The caller's names, which a visit stores in the game's files and shows to
+// other callers, whichever reader gave them; and the texts bourse.cfg gives,
+// which it shows.
+constexpr std::string CallState::*kCallerNames[] = {
+    &CallState::userName,
+    &CallState::firstName,
+    &CallState::lastName,
 };
+constexpr std::string CallState::*kShownTexts[] = {&CallState::sysopName, &CallState::bbsName};
 
 template <typename Rule, size_t N>
 const Rule* RuleFor(const Rule (&rules)[N], DropKind kind) {
@@ -191,6 +194,8 @@ void ReadDropFileFrom(const DropFileSource& source, DropKind kind, const DropRea
                             "No drop-file reader for " + cs.dropFilePath);
   }
   rule->read(ReadJob{source, settings, cs, saved});
+  cs.minutesAllowed = std::min(cs.minutesAllowed, kMostMinutesLeft);  // binary records, GTUSER.BBS
+  for (std::string CallState::*name : kCallerNames) cs.*name = CallerNameText(cs.*name);
   for (std::string CallState::*text : kShownTexts) cs.*text = ShownText(cs.*text);
 }
 

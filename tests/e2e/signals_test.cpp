@@ -134,6 +134,24 @@ TEST(SysopTerminalGone, ARemoteVisitGoesOnForTheCallerAndBurnsNothing) {
   EXPECT_EQ(running.WaitForExit(5s), 0);
 }
 
+// The trap's pause is a wait like any other: a stop signal there ends the
+// visit, and LINTEL.ERR keeps what failed and the trap's line.
+TEST(StopSignals, DuringTheTrapsPauseKeepTheErrorLog) {
+  GameDir dir;
+  std::string cfg = ReadFile(dir.path() / "sysop.cfg");
+  cfg.replace(cfg.find("\r\n30\r\n"), 6, "\r\nabc\r\n");  // the game days
+  WriteFile(dir.path() / "sysop.cfg", cfg);
+  SysopTerminal t;
+  Door door(dir,
+            {.args = {"LOCAL"}, .env = SysopEnvironment("3"), .controllingTerminal = t.slave()});
+  ASSERT_TRUE(t.WaitForText(20, "Aborting")) << t.Dump();
+  door.Signal(SIGTERM);
+  EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
+  const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+  EXPECT_NE(log.find("sysop.cfg"), std::string::npos) << log;
+  EXPECT_NE(log.find("Lintel: ERROR #  13  in Line"), std::string::npos) << log;
+}
+
 TEST(SysopNote, TheLastWordsStayOnTheSysopsNormalScreen) {
   struct Case {
     const char* what;
