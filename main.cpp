@@ -11,6 +11,7 @@
 
 #include "door/console_commands.h"
 #include "door/visit.h"
+#include "game/data/data_files.h"
 #include "game/visit_runner.h"
 #include "platform/clock.h"
 #include "platform/inherited_descriptors.h"
@@ -36,11 +37,12 @@ constexpr const char* kHelp =
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
     "       bourse --init DIR      lay out a new game directory in DIR\n"
-    "       bourse WATCH N         this terminal as node N's console (Ctrl-] detaches)\n"
-    "       bourse WHO             the nodes in play\n"
+    "       bourse WATCH N [DIR]   this terminal as node N's console (Ctrl-] detaches)\n"
+    "       bourse WHO [DIR]       the nodes in play\n"
     "       bourse --help | --version\n"
     "Run it in the game directory, which holds sysop.cfg, players.dat, bxhighs.dat,\n"
-    "bxhweek.dat and the screen files bx001.dat to bx010.dat.\n";
+    "bxhweek.dat and the screen files bx001.dat to bx010.dat; WATCH and WHO may\n"
+    "name it (DIR) instead.\n";
 
 // The sysop's terminal on standard input and output, when they are one.
 std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
@@ -96,8 +98,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
   // The watcher's terminal is restored by its own handlers on any signal.
-  if (bourse::door::IsConsoleCommand(command)) {
-    return bourse::door::RunConsoleCommand(command, std::cout);
+  if (bourse::door::IsConsoleCommand(args)) {
+    return bourse::door::RunConsoleCommand(args, bourse::game::kSysopCfg, std::cout);
   }
   // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
   bourse::platform::StopSignals stopSignals;

@@ -6,14 +6,11 @@
 namespace bourse::platform {
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = kEscapeByte;
 constexpr int kMaxParamValue = 9999;
 // A CSI sequence longer than this is skipped to its final byte and does nothing.
 constexpr int kMaxSequenceBytes = 64;
 
-bool IsFinal(uint8_t b) {
-  return b >= 0x40 && b <= 0x7E;
-}
 bool IsDigit(uint8_t b) {
   return b >= '0' && b <= '9';
 }
@@ -49,7 +46,7 @@ bool AnsiParser::Step(uint8_t byte, AnsiEvent& out) {
     case State::CsiIgnore:
       if (byte == kEsc) {
         state_ = State::Escape;
-      } else if (IsFinal(byte) || byte >= 0x7F) {
+      } else if (IsCsiFinal(byte) || byte >= 0x7F) {
         state_ = State::Ground;
       }
       return false;
@@ -90,7 +87,7 @@ bool AnsiParser::StepCsi(uint8_t byte, AnsiEvent& out) {
     inParam_ = true;
   } else if (byte == '?' && length_ == 1) {
     pending_.privateMarker = true;
-  } else if (IsFinal(byte)) {
+  } else if (IsCsiFinal(byte)) {
     if (inParam_ && roomForParam) ++pending_.paramCount;
     out = pending_;
     out.kind = AnsiEvent::Kind::Csi;

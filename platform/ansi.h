@@ -9,6 +9,12 @@
 
 namespace bourse::platform {
 
+inline constexpr uint8_t kEscapeByte = 0x1B;
+// The byte that ends a CSI sequence.
+inline constexpr bool IsCsiFinal(uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
 struct AnsiEvent {
   enum class Kind { Print, Control, Csi };
   Kind kind = Kind::Print;
