@@ -54,13 +54,15 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
       bourse::platform::RawTerminal::Open(STDIN_FILENO);
   if (!raw) return std::nullopt;
   const bool utf8 = bourse::platform::TerminalIsUtf8();
+  const int io = raw->io();  // never blocks the visit
   return bourse::door::SysopTerminalParts{
-      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
-      std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
+      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(io, clock),
+      std::make_unique<bourse::platform::Renderer>(io, utf8), utf8};
 }
 
 bourse::door::VisitParts RealParts(std::vector<std::string> args,
-                                   bourse::platform::InheritedDescriptors inherited) {
+                                   bourse::platform::InheritedDescriptors inherited,
+                                   bourse::platform::StopSignals& stopSignals) {
   bourse::door::VisitParts parts;
   parts.inherited = std::move(inherited);
   auto clock = std::make_unique<bourse::platform::SystemClock>();
@@ -69,6 +71,7 @@ bourse::door::VisitParts RealParts(std::vector<std::string> args,
   // Opened by call start once it knows that the caller is not on standard I/O.
   parts.openSysopTerminal = [&clock = *clock] { return OpenSysopTerminal(clock); };
   parts.stopSignal = [] { return bourse::platform::StopSignals::Seen(); };
+  parts.takeHangUps = [&stopSignals] { stopSignals.TakeHangUps(); };
   parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, parts.lineSettings);
   parts.clock = std::move(clock);
   parts.waiter = std::move(waiter);
@@ -114,6 +117,6 @@ int main(int argc, char** argv) {
     const int stoppedBy = bourse::platform::StopSignals::Seen();
     return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
   }
-  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited)));
+  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited), stopSignals));
   return bourse::game::RunVisit(visit);
 }
