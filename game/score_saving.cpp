@@ -89,11 +89,14 @@ std::string SaveFinalScore(const ScoreToSave& in) {
 
   TopTenList list = LoadTopTen(in.baseName);
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
-  // The list, its bulletins and the page, flushed and renamed as one set.
+  const ScoreDates dates = DatesAfterPlay(list, ReadScoreDates(), in.name, in.today);
+  // The list, its bulletins, the dates and the page, flushed and renamed as one set.
   platform::FileReplacements standings;
   AddTopTenFiles(standings, TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
-  const std::string page =
-      AddStandingsPage(standings, list, high, in.productName, in.today, in.time);
+  standings.Add(kScoreDatesFile, FormatScoreDates(list, dates));
+  const PageHeading heading{in.productName, in.boardName, in.connectUrl,
+                            in.today,       in.time,      in.utcOffsetMinutes};
+  const std::string page = AddStandingsPage(standings, list, dates, high, heading);
   standings.Commit();
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);

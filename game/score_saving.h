@@ -41,6 +41,11 @@ struct ScoreToSave {
   std::string productName;
   std::string monoBulletinPath;    // the sysop's copy of the plain bulletin ("" for none)
   std::string colourBulletinPath;  // the sysop's copy of the colour bulletin ("" for none)
+  // For the standings page: the board's name and connect line ("" for none)
+  // and the local time's offset from UTC.
+  std::string boardName;
+  std::string connectUrl;
+  int utcOffsetMinutes = 0;
 };
 
 // Under the lock: reads players.dat, finds or enrols the caller and, when the
@@ -49,7 +54,8 @@ SavedEntry SavePlayerEntry(const EntryToSave& entry);
 
 // Under the lock: the caller's records in players.dat take the score, the
 // all-time high score rises when beaten, the weekly list takes the score and
-// its three files and the standings page are written, and the bulletins are
+// its three files, the dates of its scores and the standings page are
+// written as one set, and the bulletins are
 // copied to the sysop's paths, the page beside the colour bulletin's copy (a
 // copy that fails is a line in LINTEL.ERR, and the save goes on).
 // Returns the plain bulletin's name.

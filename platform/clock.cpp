@@ -82,6 +82,7 @@ LocalTime SystemClock::Now() const {
   t.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second reads as :59
   t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
   t.weekday = parts.tm_wday;
+  t.utcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
   return t;
 }
 
@@ -89,14 +90,18 @@ SteadyTime SystemClock::Steady() const {
   return std::chrono::steady_clock::now();
 }
 
-FakeClock::FakeClock(LocalTime start) : epochMillis_(EpochMillis(start)), steady_() {}
+FakeClock::FakeClock(LocalTime start)
+    : epochMillis_(EpochMillis(start)), utcOffsetMinutes_(start.utcOffsetMinutes), steady_() {}
 
 LocalTime FakeClock::Now() const {
-  return FromEpochMillis(epochMillis_);
+  LocalTime t = FromEpochMillis(epochMillis_);
+  t.utcOffsetMinutes = utcOffsetMinutes_;
+  return t;
 }
 
 void FakeClock::Set(const LocalTime& t) {
   epochMillis_ = EpochMillis(t);
+  utcOffsetMinutes_ = t.utcOffsetMinutes;
 }
 
 void FakeClock::Advance(Millis ms) {
@@ -130,6 +135,11 @@ int32_t SecondsOfDay(const LocalTime& t) {
 
 int DayOfWeek(int year, int month, int day) {
   return WeekdayFromDays(DaysFromCivil(year, month, day));
+}
+
+CalendarDate DaysLater(const CalendarDate& date, int days) {
+  const CivilDate c = CivilFromDays(DaysFromCivil(date.year, date.month, date.day) + days);
+  return {static_cast<int>(c.year), c.month, c.day};
 }
 
 }  // namespace bourse::platform
