@@ -53,6 +53,7 @@ std::string SaveTheScore(Play& play) {
   save.today = platform::DateText(now);
   save.time = platform::TimeText(now);
   save.utcOffsetMinutes = now.utcOffsetMinutes;
+  save.moment = now;
   TakePageSettings(play, save);
   save.baseName = play.v.cs().baseName;
   save.productName = play.v.cs().productName;
