@@ -7,6 +7,8 @@
 
 #include "door/error_trap.h"
 #include "door/name_case.h"
+#include "game/league/league_exchange.h"
+#include "game/league/league_settings.h"
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
@@ -26,6 +28,32 @@ void CopyBulletin(const std::string& from, const std::string& to) {
     const std::string reason = f.sysErrno() != 0 ? std::strerror(f.sysErrno()) : f.what();
     door::LogFailureDetail(
         platform::Failure(f.code(), "Cannot copy " + from + " to " + to + ": " + reason));
+  }
+}
+
+bool SameEntries(const TopTenList& a, const TopTenList& b) {
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    if (a.entries[i].score != b.entries[i].score || a.entries[i].name != b.entries[i].name) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void LogLeagueFailure(const std::string& what) {
+  door::LogFailureDetail(platform::Failure(platform::kPathFileAccessError, "League: " + what));
+}
+
+// The lock is held; the list's save has committed.
+void HandOverToLeague(const ScoreToSave& in) {
+  try {
+    const std::optional<league::LeagueSettings> settings = league::LoadLeagueSettings();
+    if (!settings) return;
+    const league::LeaguePassResult result = league::RunLeaguePass(
+        *settings, in.moment, {false, in.monoBulletinPath, in.colourBulletinPath});
+    for (const std::string& failure : result.copyFailures) LogLeagueFailure(failure);
+  } catch (const platform::Failure& f) {
+    LogLeagueFailure(f.what());
   }
 }
 
@@ -88,16 +116,21 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   }
 
   TopTenList list = LoadTopTen(in.baseName);
+  const TopTenList before = list;
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
-  // The list, its bulletins and the page, flushed and renamed as one set.
+  const ScoreDates dates = DatesAfterPlay(list, ReadScoreDates(), in.name, in.today);
+  // The list, its bulletins, the dates and the page, flushed and renamed as one set.
   platform::FileReplacements standings;
   AddTopTenFiles(standings, TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
-  const std::string page =
-      AddStandingsPage(standings, list, high, in.productName, in.today, in.time);
+  standings.Add(kScoreDatesFile, FormatScoreDates(list, dates));
+  const PageHeading heading{in.productName, in.boardName, in.connectUrl,
+                            in.today,       in.time,      in.utcOffsetMinutes};
+  const std::string page = AddStandingsPage(standings, list, dates, high, heading);
   standings.Commit();
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
   CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
+  if (!SameEntries(before, list)) HandOverToLeague(in);
   return list.bulletinName;
 }
 

@@ -17,6 +17,7 @@
 #include "door/dropfiles/tribbs_sys.h"
 #include "door/dropfiles/userinfo_dat.h"
 #include "door/dropfiles/users_sys.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -35,8 +36,10 @@ using LineReader = void (*)(const std::vector<std::string>&, const Moment&, Call
 
 void CheckDropFile(const ReadJob& job, const std::string& path, DropKind kind) {
   if (!job.source.exists(path)) {
-    throw platform::Failure(platform::kFileNotFound, "File not found: " + path, 0,
-                            CheckDropFileLocation(kind));
+    throw platform::Failure(platform::kFileNotFound,
+                            "File not found: " + path + ", the drop file (looked for in " +
+                                platform::FolderOf(path) + ")",
+                            0, CheckDropFileLocation(kind));
   }
 }
 

@@ -144,12 +144,15 @@ TEST(NodeConsole, TheShellKeyOfAWatcherRunsTheShellInTheWatchersTerminal) {
   ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
 
   ASSERT_TRUE(w.terminal.Send(kF5));
-  EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
-    return ScreenHolds(s, "Sysop has exited to DOS ...");
-  })) << visit.caller.Dump();
+  // The shell ends at once, so "I'm back" may cover the first message before
+  // the screen is looked at: the caller's bytes tell that it came first.
   ASSERT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
     return ScreenHolds(s, "I'm back. Thanks for waiting!");
   })) << visit.caller.Dump();
+  const std::string& sent = visit.caller.received();
+  const size_t away = sent.find("Sysop has exited to DOS ...");
+  EXPECT_NE(away, std::string::npos);
+  EXPECT_LT(away, sent.find("I'm back. Thanks for waiting!"));
   EXPECT_TRUE(ReadFile(dir.path() / "shell-ran").starts_with("/dev/pts/"))
       << "the shell ran on the watcher's terminal";
   EXPECT_EQ(ReadFile(dir.path() / "yes-said"), "");

@@ -80,6 +80,22 @@ TEST(StopSignals, EndARemoteVisitInOrder) {
   }
 }
 
+// A board started under nohup ignores SIGHUP, and so would every door it
+// starts: the door takes the board's SIGHUP as the caller's hang-up anyway,
+// at once instead of at the board's SIGTERM seconds later.
+TEST(StopSignals, AHangUpEndsARemoteVisitThatInheritedSigHupIgnored) {
+  GameDir dir;
+  dir.UseDoorSys("COM1:");
+  std::vector<std::string> env = SysopEnvironment("3");
+  env.push_back("BOURSE_CALLER=stdio");
+  std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env, .ignoreHangUp = true});
+  ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+  caller->Settle();
+  caller->door().Signal(SIGHUP);
+  EXPECT_EQ(caller->door().WaitForExit(2s), 0);
+  EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+}
+
 TEST(SysopTerminalGone, ALocalVisitEndsAsAHangUp) {
   GameDir dir;
   dir.UseDoorSys("COM0:");
