@@ -14,7 +14,7 @@
 
 #include "door/console_link.h"
 #include "platform/screen_model.h"
-#include "tests/support/game_folder.h"
+#include "tests/support/working_dir.h"
 
 namespace bourse::door {
 namespace {
@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.ok());
+    std::ofstream("sysop.cfg") << "the file a game directory holds\n";
     auto local = [this]() -> platform::Keyboard& { return keyboard_; };
     console_ = NodeConsole::Offer(5, {local, screen_, waiter_, clock_}, [] {
       NodeFacts f;
@@ -61,7 +61,7 @@ class ConsoleTest : public ::testing::Test {
     return std::move(*r.link);
   }
 
-  testing::InGameFolder folder_;  // first made, last removed
+  testing::WorkingDirectory folder_{"bourse-console"};  // first made, last removed
   platform::SystemClock clock_;
   platform::NoKeyboard keyboard_;
   platform::LocalScreen screen_;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "door/console_link.h"
 #include "door/node_sockets.h"
-#include "tests/support/game_folder.h"
 #include "tests/support/test_visit.h"
+#include "tests/support/working_dir.h"
 
 namespace bourse::door {
 namespace {
@@ -20,7 +22,7 @@ using namespace std::chrono_literals;
 class ShellAtWatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.ok());
+    std::ofstream("sysop.cfg") << "the file a game directory holds\n";
     t_ = std::make_unique<testing::TestVisit>(testing::TestVisitOptions{.remote = true});
     CallState& cs = t_->v().cs();
     cs.startMinute = cs.logonMinute = 14 * 60 + 5;  // the visit's start on the fake clock
@@ -56,7 +58,7 @@ class ShellAtWatcher : public ::testing::Test {
     return kinds;
   }
 
-  testing::InGameFolder folder_;  // first made, last removed
+  testing::WorkingDirectory folder_{"bourse-shell"};  // first made, last removed
   std::unique_ptr<testing::TestVisit> t_;
 };
 
