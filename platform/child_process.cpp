@@ -122,11 +122,16 @@ ChildOnTerminal::~ChildOnTerminal() {
 std::optional<int> ChildOnTerminal::Ended() {
   if (status_ || pid_ < 0) return status_;
   int status = 0;
-  if (RetryOnInterrupt([&] { return waitpid(pid_, &status, WNOHANG); }) == pid_) {
+  const pid_t r = RetryOnInterrupt([&] { return waitpid(pid_, &status, WNOHANG); });
+  if (r == pid_) {
     status_ = ExitStatus(status);
-    // Before this program touches the terminal's mode again.
-    GiveForegroundBack();
+  } else if (r < 0 && errno == ECHILD) {
+    status_ = -1;  // reaped already: this program was started with SIGCHLD ignored
+  } else {
+    return status_;
   }
+  // Before this program touches the terminal's mode again.
+  GiveForegroundBack();
   return status_;
 }
 

@@ -36,7 +36,8 @@ class ChildOnTerminal {
   // descriptor (then Ended is to be asked from time to time).
   int exitFd() const { return exitFd_.get(); }
   // Whether it has ended: its exit status (127 when the program could not
-  // be started, -1 when a signal ended it); nullopt while it runs.
+  // be started, -1 when a signal ended it or the system reaped it unasked,
+  // under an inherited SIGCHLD ignore); nullopt while it runs.
   std::optional<int> Ended();
   // Ends it: SIGHUP (and SIGCONT, for a stopped job) to its process group,
   // then SIGKILL to the group when it has not ended within `grace`.

@@ -67,6 +67,15 @@ TEST(ChildOnTerminal, RunsOnTheTerminalAndGivesTheExitStatus) {
   EXPECT_EQ(RunToItsEnd("false", -1), 1);
   EXPECT_EQ(RunToItsEnd("/nonexistent/shell", -1), 127);
 
+  // Started with SIGCHLD ignored, as some boards leave it, the system reaps
+  // the child unasked: its end is seen all the same.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &old);
+  EXPECT_EQ(RunToItsEnd("true", -1), -1);
+  sigaction(SIGCHLD, &old, nullptr);
+
   testing::PtyPair pty = testing::OpenPtyPair();
   const ScriptDir dir("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo on-the-terminal\nexit 3\n");
   EXPECT_EQ(RunToItsEnd(dir.script(), pty.slave.get()), 3);
