@@ -25,6 +25,7 @@ void LogTheEnd(Play& play) {
   const std::string elapsed = door::Elapsed(play.state.startTime, endTime);
   play.log.Append("Play ended at " + endTime + "\r\n");
   play.log.Append("Elapsed time = " + elapsed + "\r\n");
+  play.state.playEnded = true;
 }
 
 // Saves the score into every file that keeps it.
