@@ -275,8 +275,8 @@ TEST_F(GameDirectoryTest, InitSaysWhatItDidAndPrintsTheNextSteps) {
   for (const std::string& line :
        {"Game directory " + dir.string() + " (made):\n", std::string("  copied  sysop.cfg\n"),
         std::string("  made    bulletins/\n"), "    " + in + " LOCAL\n",
-        std::string("with entry 1 of the setup utility:\n"), "    " + in + " UTILITY\n",
-        "    " + in + " bourse.cfg\n",
+        std::string("the setup utility:\n"), "    " + in + " UTILITY\n",
+        "    " + in + " bourse.cfg DROPFILE\n",
         "    5 0 * * * cd '" + root_.string() +
             "/my bbs/bourse\\%1' && '/opt/door'\\''s/bourse' MAINT\n"}) {
     EXPECT_NE(first.out.find(line), std::string::npos) << line << "\nin:\n" << first.out;
