@@ -9,6 +9,7 @@
 #include "door/name_case.h"
 #include "game/league/league_exchange.h"
 #include "game/league/league_settings.h"
+#include "game/league_section.h"
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
@@ -134,7 +135,11 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   standings.Add(kScoreDatesFile, FormatScoreDates(list, dates));
   const PageHeading heading{in.productName, in.boardName, in.connectUrl,
                             in.today,       in.time,      in.utcOffsetMinutes};
-  const std::string page = AddStandingsPage(standings, list, dates, high, heading);
+  std::vector<PageSection> more;
+  if (std::optional<PageSection> section = LeagueSection(list, in.moment)) {
+    more.push_back(std::move(*section));
+  }
+  const std::string page = AddStandingsPage(standings, list, dates, high, heading, more);
   standings.Commit();
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
