@@ -9,9 +9,11 @@
 #include "door/name_case.h"
 #include "game/league/league_exchange.h"
 #include "game/league/league_settings.h"
+#include "game/league_section.h"
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
+#include "platform/append_file.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacements.h"
 
@@ -19,9 +21,17 @@ namespace bourse::game {
 namespace {
 
 // A bulletin path the sysop has not set up is no reason to stop the visit,
-// but LINTEL.ERR says which copy failed and why.
+// but LINTEL.ERR says which copy failed and why, and bourse.log which copy
+// an empty path leaves out.
 void CopyBulletin(const std::string& from, const std::string& to) {
-  if (to.empty()) return;
+  if (to.empty()) {
+    try {
+      platform::AppendFile(kGameLog, from + " not copied: its path in sysop.cfg is empty\r\n");
+    } catch (const platform::Failure&) {
+      // The play's end goes on without the note.
+    }
+    return;
+  }
   try {
     platform::CopyFile(from, to);
   } catch (const platform::Failure& f) {
@@ -125,7 +135,11 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   standings.Add(kScoreDatesFile, FormatScoreDates(list, dates));
   const PageHeading heading{in.productName, in.boardName, in.connectUrl,
                             in.today,       in.time,      in.utcOffsetMinutes};
-  const std::string page = AddStandingsPage(standings, list, dates, high, heading);
+  std::vector<PageSection> more;
+  if (std::optional<PageSection> section = LeagueSection(list, in.moment)) {
+    more.push_back(std::move(*section));
+  }
+  const std::string page = AddStandingsPage(standings, list, dates, high, heading, more);
   standings.Commit();
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
