@@ -125,13 +125,14 @@ std::string FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
 }
 
-std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
-                             const HighScore& high, std::string_view productName,
-                             std::string_view date, std::string_view time) {
+StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
+                                   const HighScore& high, std::string_view productName,
+                                   std::string_view date, std::string_view time) {
   const Standings standings{productName, &list, high, ReadWeeklyBest(), date, time};
-  const std::string path = FolderOf(list.bulletinName) + kStandingsPage;
-  files.Add(path, FormatStandingsPage(standings));
-  return path;
+  StandingsPageFile page{FolderOf(list.bulletinName) + kStandingsPage,
+                         FormatStandingsPage(standings)};
+  files.Add(page.path, page.bytes, platform::Readers::Everyone);
+  return page;
 }
 
 std::string StandingsPageCopy(std::string_view colourBulletinPath) {

@@ -35,12 +35,18 @@ std::string HtmlText(std::string_view cp437);
 // backslash or slash; empty when it has none.
 std::string FolderOf(std::string_view path);
 
+// The page as a set takes it: where it goes and its bytes.
+struct StandingsPageFile {
+  std::string path;
+  std::string bytes;
+};
+
 // Reads last week's best (bxhweek.dat) and adds the page in the plain
-// bulletin's folder to a set of replacements; returns the page's path. The
+// bulletin's folder, for everyone to read, to a set of replacements. The
 // caller holds the game directory's lock.
-std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
-                             const HighScore& high, std::string_view productName,
-                             std::string_view date, std::string_view time);
+StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
+                                   const HighScore& high, std::string_view productName,
+                                   std::string_view date, std::string_view time);
 
 // Where the sysop's copy of the page goes: beside the colour bulletin's copy,
 // or "" (no copy) when that path names no folder.

@@ -25,7 +25,8 @@ void LogTheEnd(Play& play) {
   play.log.Append("Elapsed time = " + elapsed + "\r\n");
 }
 
-// Saves the score into every file that keeps it.
+// Saves the score into every file that keeps it; a copy for the sysop that
+// has no path set is a line in the log.
 std::string SaveTheScore(Play& play) {
   ScoreToSave save;
   save.name = StorableName(play.v.cs().userName);
@@ -37,7 +38,11 @@ std::string SaveTheScore(Play& play) {
   save.monoBulletinPath = play.config.monoBulletinPath;
   save.colourBulletinPath = play.config.colourBulletinPath;
   try {
-    return SaveFinalScore(save);
+    const SavedScore saved = SaveFinalScore(save);
+    for (const std::string& skipped : saved.copiesSkipped) {
+      play.log.Append("No bulletin path set: " + skipped + " not copied\r\n");
+    }
+    return saved.bulletinName;
   } catch (const platform::Failure& f) {
     StopOnFileFailure(play.v, f);
   }
