@@ -4,21 +4,28 @@
 # Debian package in build-package, `make fuzz` fuzzes the parsers
 # (FUZZ_SECONDS each, default 30) in build-fuzz with clang and libFuzzer,
 # `make bench` builds the benchmarks in build-bench and runs them
-# (BENCH_IDLE_SECONDS=N shortens the idle visits).
+# (BENCH_IDLE_SECONDS=N shortens the idle visits), `make bare` runs the two
+# commands of README.md on a bare Debian laid out with debootstrap. Each goal
+# first has ./run install the Debian packages it needs (packages.txt), as root,
+# or say which.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build play test test-sanitize install uninstall package bench fuzz clean
+.PHONY: all build play test test-sanitize install uninstall package bench fuzz bare clean
+
+PACKAGES = ./run --packages
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
+	@$(PACKAGES) build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
+	@$(PACKAGES) build
 	cmake --build $(BUILD) -j $(JOBS)
 
 play: build
@@ -30,6 +37,7 @@ play: build
 TESTS_LEFT_OUT = $(BUILD)/tests-left-out.txt
 
 test: build
+	@$(PACKAGES) test
 	@if [ -f $(TESTS_LEFT_OUT) ]; then cmake -S . -B $(BUILD) >/dev/null; fi
 	@if [ -f $(TESTS_LEFT_OUT) ]; then cat $(TESTS_LEFT_OUT) >&2; exit 1; fi
 	cmake --build $(BUILD) -j $(JOBS)
@@ -53,13 +61,19 @@ uninstall:
 	for f in data/*; do rm -f "$(DESTDIR)$(PREFIX)/share/bourse/$${f#data/}"; done
 	-rmdir "$(DESTDIR)$(PREFIX)/share/bourse"
 
+# Built with the hardening flags of Debian's own packages (dpkg-buildflags).
 package:
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF
+	@$(PACKAGES) package
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB
 	@ls build-package/*.deb
 
 bench:
+	@$(PACKAGES) bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOURSE_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && ../bench/run-all
@@ -68,11 +82,16 @@ FUZZ_SECONDS ?= 30
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 
 fuzz:
+	@$(PACKAGES) fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
 	  -DBOURSE_LIBFUZZER=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	tests/fuzz/run-fuzz build-fuzz $(FUZZ_SECONDS)
+
+bare:
+	@$(PACKAGES) bare
+	tests/bare/two-commands
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-package

@@ -13,6 +13,7 @@
 #include "door/visit.h"
 #include "game/visit_runner.h"
 #include "platform/clock.h"
+#include "platform/inherited_descriptors.h"
 #include "platform/keyboard.h"
 #include "platform/port_link.h"
 #include "platform/stop_signals.h"
@@ -27,8 +28,11 @@ constexpr const char* kVersion = "Bourselot! v3.00";
 
 constexpr const char* kHelp =
     "Usage: bourse LOCAL           a local visit by the sysop\n"
-    "       bourse CONFIG [/N]     a visit of the caller that CONFIG's drop file names\n"
-    "                              (/N or /%IRQ% gives the serial interrupt line)\n"
+    "       bourse CONFIG [DROPFILE] [/N]\n"
+    "                              a visit of the caller that DROPFILE names, or the\n"
+    "                              drop file on CONFIG's first line (one entry for\n"
+    "                              every node: the board names the node's drop file);\n"
+    "                              /N or /%IRQ% gives the serial interrupt line\n"
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
     "       bourse --init DIR      lay out a new game directory in DIR\n"
@@ -45,14 +49,16 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
   std::optional<bourse::platform::RawTerminal> raw =
       bourse::platform::RawTerminal::Open(STDIN_FILENO);
   if (!raw) return std::nullopt;
-  const bool utf8 = bourse::platform::LocaleIsUtf8();
+  const bool utf8 = bourse::platform::TerminalIsUtf8();
   return bourse::door::SysopTerminalParts{
       std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
       std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
 }
 
-bourse::door::VisitParts RealParts(std::vector<std::string> args) {
+bourse::door::VisitParts RealParts(std::vector<std::string> args,
+                                   bourse::platform::InheritedDescriptors inherited) {
   bourse::door::VisitParts parts;
+  parts.inherited = std::move(inherited);
   auto clock = std::make_unique<bourse::platform::SystemClock>();
   auto waiter = std::make_unique<bourse::platform::PollWaiter>(*clock);
   parts.lineSettings = bourse::platform::LineSettingsFromEnvironment();
@@ -69,6 +75,10 @@ bourse::door::VisitParts RealParts(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the program opens anything: a board's handle to the caller is one
+  // of these, never a descriptor of the door's own.
+  bourse::platform::InheritedDescriptors inherited =
+      bourse::platform::InheritedDescriptors::OfProcess();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kHelp, stdout);
@@ -94,6 +104,6 @@ int main(int argc, char** argv) {
     const int stoppedBy = bourse::platform::StopSignals::Seen();
     return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
   }
-  bourse::door::Visit visit(RealParts(std::move(args)));
+  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited)));
   return bourse::game::RunVisit(visit);
 }

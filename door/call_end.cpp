@@ -93,10 +93,9 @@ void FinishVisit(Visit& v, VisitEnd how) {
 }
 
 void EndCall(Visit& v, std::string_view mode) {
-  v.carrierArmed = false;
-  CallState& cs = v.cs();
+  v.StopSupervisingLine();
   try {
-    if (platform::Contains(v.commandText(), "LOCAL")) {
+    if (v.command().local) {
       WriteLocal(v, "\r\nReturning you to DOS\r\n");
       v.NoteForSysop("Returning you to DOS");
     } else {
@@ -112,7 +111,7 @@ void EndCall(Visit& v, std::string_view mode) {
     ReportTrap(v, f);
     return;
   }
-  if (!cs.localOnly) v.link().ClosePort();
+  v.CloseLine();
 }
 
 }  // namespace bourse::door

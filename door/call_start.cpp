@@ -61,14 +61,13 @@ constexpr int kLowestOsVersion = 3;
   v.End(VisitEnd::NotStarted);
 }
 
-void ReadIrqLine(Visit& v, const std::string& command) {
-  size_t slash = command.find('/');
-  if (slash == std::string::npos) return;
+void ReadIrqLine(Visit& v, const std::string& word) {
+  if (word.empty()) return;
   CallState& cs = v.cs();
-  if (platform::Contains(command, "%IRQ%")) {
+  if (platform::Capitals(word) == "/%IRQ%") {
     cs.irqLine = platform::ToInt16(platform::NumericValue(platform::Env("IRQ")));
   } else {
-    cs.irqLine = platform::ToInt16(platform::NumericValue(command.substr(slash + 1, 1)));
+    cs.irqLine = platform::ToInt16(platform::NumericValue(word.substr(1, 1)));
   }
 }
 
@@ -78,7 +77,9 @@ std::string ReplaceFirst(std::string text, std::string_view word, const std::str
   return text;
 }
 
-void ReadConfiguration(Visit& v, const std::string& configFile) {
+// bourse.cfg: the drop file's path (unless the command line names it), the
+// board's name and the sysop's first and last name.
+void ReadConfiguration(Visit& v, const std::string& configFile, const std::string& dropFile) {
   CallState& cs = v.cs();
   std::vector<std::string> lines = platform::ReadLines(configFile);
   if (lines.size() < 4) {
@@ -86,10 +87,13 @@ void ReadConfiguration(Visit& v, const std::string& configFile) {
                                                          std::to_string(lines.size() + 1) +
                                                          " is missing (it needs four lines)");
   }
-  std::string path = platform::Trim(platform::Capitals(lines[0]));
-  path = ReplaceFirst(path, "%PCBDRIVE%", platform::Env("PCBDRIVE"));
-  path = ReplaceFirst(path, "%PCBDIR%", platform::Env("PCBDIR"));
-  cs.dropFilePath = path;
+  if (dropFile.empty()) {
+    std::string path = platform::Trim(platform::Capitals(lines[0]));
+    path = ReplaceFirst(path, "%PCBDRIVE%", platform::Env("PCBDRIVE"));
+    cs.dropFilePath = ReplaceFirst(path, "%PCBDIR%", platform::Env("PCBDIR"));
+  } else {
+    cs.dropFilePath = dropFile;
+  }
   cs.bbsName = platform::Trim(lines[1]);
   cs.sysopName = platform::Trim(lines[2]) + " " + platform::Trim(lines[3]);
 
@@ -107,7 +111,7 @@ void FillLocalProfile(Visit& v) {
   cs.timesOn = 1;
   cs.bbsName = "Local";
   cs.comPort = 1;
-  cs.localOnly = true;
+  cs.dropFileSaysLocal = true;
   cs.nodeNumber = 1;
   cs.localScreen = true;
   cs.logonTimeText = v.TimeText().substr(0, 5);
@@ -128,20 +132,20 @@ namespace {
 // sysop's terminal is opened unless the caller owns standard I/O.
 void OpenTheLine(Visit& v, bool localCommand) {
   CallState& cs = v.cs();
-  const CallerLine caller = localCommand
-                                ? CallerLine{}
-                                : FindCallerLine(v.lineSettings(), cs, DescriptorFactsOfProcess());
-  cs.localOnly = caller.where == CallerLine::Where::Local;
+  const CallerLine caller =
+      localCommand ? CallerLine{}
+                   : FindCallerLine(v.lineSettings(), cs, DescriptorFactsOfProcess(v.inherited()));
+  const bool local = caller.where == CallerLine::Where::Local;
+  if (local) v.StayLocal();
   if (caller.OnStandardIo()) {
     v.DoWithoutSysopTerminal();
   } else {
     v.OpenSysopTerminal();
   }
   ClrScr(v, 0);
-  if (cs.localOnly) return;
+  if (local) return;
   if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);
-  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
-  v.carrierArmed = true;
+  v.OpenLine();
   UpdateSendPatience(v);
 }
 
@@ -182,7 +186,7 @@ void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
     throw;
   }
   // The node's console lives in the game directory.
-  if (!v.cs().localOnly) OfferNodeConsole(v);
+  if (!v.cs().line.LocalOnly()) OfferNodeConsole(v);
 }
 
 }  // namespace
@@ -196,25 +200,26 @@ void StartCall(Visit& v) {
   cs.startMinute = MinuteOfDay(v.TimeText());
   cs.lastKeySecond = v.SecondsOfDay();
   cs.doorActive = true;
-  cs.carrierLost = false;
 
-  std::string command = v.commandText();
-  ReadIrqLine(v, command);
-  if (size_t blank = command.find(' '); blank != std::string::npos) command.resize(blank);
-  const bool localCommand = platform::Contains(v.commandText(), "LOCAL");
-  if (localCommand) {
+  const DoorCommand& command = v.command();
+  ReadIrqLine(v, command.irqWord);
+  if (command.local) {
     FillLocalProfile(v);
   } else {
-    command = platform::Trim(command);
-    if (command.empty()) NoConfigurationFile(v);
-    cs.configFile = command;
-    ReadConfiguration(v, command);
+    if (command.configFile.empty()) NoConfigurationFile(v);
+    if (!command.extraWord.empty()) {
+      throw platform::Failure(platform::kIllegalFunctionCall,
+                              "the command line has a word too many: \"" + command.extraWord +
+                                  "\" (a visit takes CONFIG [DROPFILE] [/N])");
+    }
+    cs.configFile = command.configFile;
+    ReadConfiguration(v, command.configFile, command.dropFile);
   }
 
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  OpenTheLineAndFindTheGame(v, localCommand);
+  OpenTheLineAndFindTheGame(v, command.local);
 }
 
 }  // namespace bourse::door

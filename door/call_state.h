@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/flags.h"
+#include "door/line_state.h"
 
 namespace bourse::door {
 
@@ -63,7 +64,9 @@ struct CallState {
   std::string connectText;
   std::string lockedSpeed;
   MinusOneFlag errorCorrecting;
-  OneFlag localOnly;
+  // What the drop file says of the line: a local visit. Call start decides
+  // where the caller is (`line`), from the connect text and the settings.
+  OneFlag dropFileSaysLocal;
   MinusOneFlag ansi;
   MinusOneFlag colour;
   MinusOneFlag localScreen;
@@ -79,8 +82,9 @@ struct CallState {
   int16_t startMinute = 0;
   int32_t lastKeySecond = 0;
   int16_t timeAdjust = 0;
-  OneFlag carrierLost;
   OneFlag doorActive;
+  // The caller's line: local, remote, lost, ... (door/line_state.h).
+  CallerLineState line;
 
   // Output position (rows 1-23, columns 1-80) and the console's state.
   int16_t cursorRow = 1;

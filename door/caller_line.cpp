@@ -1,7 +1,6 @@
 // The rules of where the caller is.
 #include "door/caller_line.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +28,7 @@ std::string HandleOrigin(int32_t handle) {
 CallerLine Door32Line(const CallState& cs, const DescriptorFacts& facts) {
   const int32_t handle = cs.linkHandle;
   const bool ownStandardIo = handle == STDIN_FILENO || handle == STDOUT_FILENO;
-  if (handle >= 0 && !ownStandardIo && facts.isOpen(handle)) {
+  if (handle >= 0 && !ownStandardIo && facts.isInheritedLine(handle)) {
     LineChoice line{.kind = LineChoice::Kind::Descriptor,
                     .fd = handle,
                     .telnet = platform::Telnet::ReceiveOnly};
@@ -39,7 +38,8 @@ CallerLine Door32Line(const CallState& cs, const DescriptorFacts& facts) {
   if (!facts.standardIoIsLine) {
     throw platform::Failure(platform::kBadFileNumber,
                             "the caller's line (" + HandleOrigin(handle) +
-                                "): it is no open descriptor, and standard input is no line");
+                                "): it is no socket or terminal the door was started with, and"
+                                " standard input is no line");
   }
   return {CallerLine::Where::Line, StandardIo(HandleOrigin(handle) + ": standard I/O")};
 }
@@ -50,17 +50,29 @@ bool IsLineDescriptor(int fd) {
   return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd));
 }
 
+// A descriptor a setting names must be a line the door was started with too.
+CallerLine Checked(CallerLine caller, const DescriptorFacts& facts) {
+  const LineChoice& line = caller.line;
+  if (line.kind == LineChoice::Kind::Descriptor && !facts.isInheritedLine(line.fd)) {
+    throw platform::Failure(platform::kBadFileNumber,
+                            "the caller's line (" + line.origin + "): descriptor " +
+                                std::to_string(line.fd) +
+                                " is no socket or terminal the door was started with");
+  }
+  return caller;
+}
+
 }  // namespace
 
-DescriptorFacts DescriptorFactsOfProcess() {
-  return {[](int fd) { return fcntl(fd, F_GETFD) >= 0; },
+DescriptorFacts DescriptorFactsOfProcess(const platform::InheritedDescriptors& inherited) {
+  return {[&inherited](int fd) { return inherited.IsLine(fd); },
           IsLineDescriptor(STDIN_FILENO) && IsLineDescriptor(STDOUT_FILENO)};
 }
 
 CallerLine FindCallerLine(const platform::LineSettings& settings, const CallState& cs,
                           const DescriptorFacts& facts) {
   if (std::optional<LineChoice> line = platform::CallerSetting(settings)) {
-    return {CallerLine::Where::Line, *line};
+    return Checked({CallerLine::Where::Line, *line}, facts);
   }
   const bool door32Line =
       cs.dropFileKind == DropKind::Door32Sys && (cs.linkType == 1 || cs.linkType == 2);
@@ -71,7 +83,9 @@ CallerLine FindCallerLine(const platform::LineSettings& settings, const CallStat
     }
     return {CallerLine::Where::Local, {}};
   }
-  return {CallerLine::Where::Port, platform::ChooseLine(settings, cs.comPort < 1 ? 1 : cs.comPort)};
+  return Checked(
+      {CallerLine::Where::Port, platform::ChooseLine(settings, cs.comPort < 1 ? 1 : cs.comPort)},
+      facts);
 }
 
 }  // namespace bourse::door

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "door/call_state.h"
+#include "platform/inherited_descriptors.h"
 #include "platform/line_choice.h"
 
 namespace bourse::door {
@@ -30,23 +31,27 @@ struct CallerLine {
 
 // What the process's descriptors are, asked of the system (or of a test).
 struct DescriptorFacts {
-  std::function<bool(int fd)> isOpen;
+  // fd is a socket or a terminal the program was started with, never one of
+  // its own.
+  std::function<bool(int fd)> isInheritedLine;
   // Standard input and output can be a caller's line: a terminal, a pipe or
   // a socket, not /dev/null or a plain file.
   bool standardIoIsLine = false;
 };
-DescriptorFacts DescriptorFactsOfProcess();
+DescriptorFacts DescriptorFactsOfProcess(const platform::InheritedDescriptors& inherited);
 
 // The caller's line from the settings and the drop file read into cs:
 // - BOURSE_CALLER, when set, for every drop file (a remote visit);
 // - a DOOR32.SYS of comm type 1 or 2: its handle, with the board's telnet
-//   done already, or standard I/O when the handle is no open descriptor or is
-//   the door's own standard input or output;
+//   done already, or standard I/O when the handle is no socket or terminal
+//   the door was started with (closed, a pipe, a file, a descriptor the door
+//   opened itself) or is the door's own standard input or output;
 // - a drop file that names a local visit: local, unless a port's setting is
 //   "stdio" (the door then has no local screen, and the caller is there);
 // - else the drop file's port.
-// Throws Failure naming the handle when a DOOR32.SYS handle is no descriptor
-// and standard I/O is no line either.
+// Throws Failure naming the handle when a DOOR32.SYS handle is no line and
+// standard I/O is no line either, and naming the setting when a setting's
+// descriptor is no socket or terminal the door was started with.
 CallerLine FindCallerLine(const platform::LineSettings& settings, const CallState& cs,
                           const DescriptorFacts& facts);
 

@@ -48,7 +48,7 @@ void Pause(Visit& v, int n, bool keyEnds) {
   const platform::SteadyTime deadline = SecondsFromNow(v, n * 18 / 18.2);
   while (v.clock().Steady() < deadline) {
     v.WaitUntil(deadline);
-    v.CheckCarrier();
+    v.Supervise();
     if (keyEnds && !v.keyboard().ReadKey().empty()) return;
   }
 }

@@ -15,7 +15,7 @@ bool SysopSees(const Visit& v, Audience) {
   return v.cs().localScreen;
 }
 bool CallerSees(const Visit& v, Audience a) {
-  return a == Audience::Everyone && !v.cs().localOnly;
+  return a == Audience::Everyone && !v.cs().line.LocalOnly();
 }
 
 std::string ApplyCase(std::string_view text, int caseMode) {
@@ -46,10 +46,10 @@ constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
 }  // namespace
 
 void SendToCaller(Visit& v, std::string_view bytes) {
-  v.CheckCarrier();
-  if (v.cs().localOnly) return;
+  v.Supervise();
+  if (v.cs().line.LocalOnly()) return;
   v.link().SendText(bytes);
-  v.CheckCarrier();
+  v.Supervise();
 }
 
 void WriteLocal(Visit& v, std::string_view bytes) {
@@ -61,7 +61,7 @@ void LocalBell(Visit& v) {
 }
 
 void Display(Visit& v, std::string_view text, const Look& look, Audience audience) {
-  v.CheckCarrier();
+  v.Supervise();
   CallState& cs = v.cs();
   if (look.row != 0) cs.cursorRow = static_cast<int16_t>(look.row);
   if (look.col != 0) cs.cursorCol = static_cast<int16_t>(look.col);
@@ -142,7 +142,7 @@ void ClrEol(Visit& v, int row, int col, int bg) {
     v.model().MoveCursor(row, col);
     v.screen().Write(seq);
   }
-  if (!cs.localOnly) {
+  if (!cs.line.LocalOnly()) {
     Display(v, "", {.fg = 0, .bg = 0, .row = row, .col = col});
     SendToCaller(v, seq);
   }
@@ -162,7 +162,7 @@ int ClearRegion(Visit& v, int row, int rightCol, int count) {
 
 void ProbeAnsi(Visit& v) {
   CallState& cs = v.cs();
-  if (cs.localOnly) {
+  if (cs.line.LocalOnly()) {
     cs.ansi = true;
     return;
   }
@@ -171,7 +171,7 @@ void ProbeAnsi(Visit& v) {
   SendToCaller(v, "\x1b[6n");
   WaitSeconds(v, 2);
   while (v.link().CharWaiting()) {
-    v.CheckCarrier();
+    v.Supervise();
     if (v.link().ReadChar() == '[') {
       cs.ansi = true;
       v.link().FlushInput();

@@ -115,12 +115,12 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
 }
 
 void ReportTrap(Visit& v, const platform::Failure& failure) {
-  v.carrierArmed = false;
+  v.StopSupervisingLine();
   ReportFailure(v, failure.code(), failure.line(), failure.what());
 }
 
 void ErrorTrap(Visit& v, int code, int line, std::string_view detail) {
-  v.carrierArmed = false;
+  v.StopSupervisingLine();
   ReportFailure(v, code, line, detail);
   v.End(VisitEnd::Trapped);
 }

@@ -33,8 +33,8 @@ class NumberFlag {
 // A switch the drop files hold as -1 (yes) or 0: colour, ANSI, the sysop's
 // screen, printer, page, alarm, error correction.
 using MinusOneFlag = NumberFlag<-1>;
-// A state of the visit held as 1 (yes) or 0: local only, door active,
-// carrier lost, status lines off, legend shown, in chat.
+// A state of the visit held as 1 (yes) or 0: the drop file's local word,
+// door active, status lines off, legend shown, in chat.
 using OneFlag = NumberFlag<1>;
 
 // The other way of the same switch.

@@ -1,12 +1,14 @@
-// InputLine and its supervision. One pass of the loop polls both sides,
-// edits the line and checks the limits; between passes the door sleeps in its
-// waiter until the next thing that can change: a key, the carrier, or the
-// next second a check depends on.
+// InputLine and its supervision. One pass of the loop supervises the visit,
+// takes the sysop's key and then the caller's byte, and checks the prompt's
+// time-out (LineEditor::Pass says the order and the rule for two inputs);
+// between passes the door sleeps in its waiter until the next thing that can
+// change: a key, the carrier, or the next second a check depends on.
 #include "door/input.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "door/clock_routines.h"
@@ -20,7 +22,7 @@ namespace {
 constexpr int32_t kDaySeconds = 24 * 3600;
 // A caller's line never grows past this many characters, wrapped lines included.
 constexpr size_t kMaxAnswerLength = 80 * (kMaxWrappedLines + 1);
-constexpr uint8_t kBackspace = 8, kEnter = 13, kDelete = 127;
+constexpr uint8_t kBackspace = 8, kEnter = 13, kEscape = 27, kDelete = 127;
 
 // Seconds from `from` to `to` on the clock of the day, counting across midnight.
 int32_t SecondsBetween(int32_t from, int32_t to) {
@@ -28,9 +30,10 @@ int32_t SecondsBetween(int32_t from, int32_t to) {
   return d < 0 ? d + kDaySeconds : d;
 }
 
+// The idle reset applies to every visit but a local one: a remote line, or
+// one whose caller hung up before the door was active.
 bool IsRemote(const Visit& v) {
-  const CallState& cs = v.cs();
-  return !(cs.localOnly && cs.connectText == "LOCAL");
+  return v.cs().line.Resettable();
 }
 
 int16_t EffectiveKeyboardTimeout(CallState& cs) {
@@ -60,17 +63,9 @@ void SetSendPatience(Visit& v, int32_t now, int32_t idleLeft) {
 }
 
 void ResetLine(Visit& v) {
-  CallState& cs = v.cs();
-  v.carrierArmed = false;
-  v.link().ClosePort();
+  v.CloseLineForReset();
   WaitSeconds(v, 2);
-  v.link().OpenPort(cs.comPort, cs.irqLine, 8, 0, 0, 2);
-  if (v.link().CarrierGone()) {
-    v.LoseCarrier();
-    return;
-  }
-  v.carrierArmed = true;
-  cs.localOnly = false;
+  v.ReopenLineAfterReset();
 }
 
 class LineEditor {
@@ -108,42 +103,71 @@ class LineEditor {
   // before the door was active; the visit goes on as a local one.
   enum class Outcome { Continue, Idle, Finished, TimedOut, ChatEnded, LeftAsLocal };
 
+  // One pass, in this order: supervision (the time limits, the status lines,
+  // the carrier, the stop signals); the sysop's key (a hot key, or an edit of
+  // the line); the caller's byte; the prompt's own time-out. Two inputs of
+  // one pass are both taken unless the first finishes the line: what a
+  // finished line does not take waits for the next read, so nothing typed by
+  // either side is ever dropped.
   Outcome Pass() {
-    CallState& cs = v_.cs();
+    Supervise();
+    if (LeftAsLocal()) return Outcome::LeftAsLocal;
+    const platform::KeyText sysopKey = v_.keyboard().ReadKey();
+    if (std::optional<Outcome> ended = TakeSysopKey(sysopKey)) return *ended;
+    bool callerTaken = false;
+    if (std::optional<Outcome> ended = TakeCallerByte(callerTaken)) return *ended;
+    if (PromptTimedOut()) return Outcome::TimedOut;
+    return (callerTaken || !sysopKey.empty()) ? Outcome::Continue : Outcome::Idle;
+  }
+
+  void Supervise() {
     CheckTime(v_);
     RefreshStatusLines();
-    // A NUL from the caller reads as 0 like no character at all, but it is
-    // input taken: the pass goes on at once to the bytes behind it instead
-    // of sleeping while they wait in the link's buffer.
-    if (!cs.localOnly && v_.link().CarrierGone()) v_.LoseCarrier();
-    v_.CheckCarrier();
-    if (!cs.doorActive && cs.carrierLost) return Outcome::LeftAsLocal;
-    platform::KeyText local = v_.keyboard().ReadKey();
-    // A line the sysop's key finishes leaves the caller's byte, not yet
-    // read, for the next answer.
-    if (local.size() == 1 && Edit(static_cast<uint8_t>(local[0]))) return Outcome::Finished;
+    if (!v_.cs().line.LocalOnly() && v_.link().CarrierGone()) v_.LoseCarrier();
+    v_.Supervise();
+  }
 
-    int remote = 0;
-    bool remoteTaken = false;
-    if (!cs.localOnly) {
-      remoteTaken = v_.link().CharWaiting();
-      remote = remoteTaken ? v_.link().ReadChar() : 0;
-      v_.CheckCarrier();
-      if (!cs.doorActive && cs.carrierLost) return Outcome::LeftAsLocal;
-    }
-    if (remote != 0 && Edit(static_cast<uint8_t>(remote))) return Outcome::Finished;
+  // The caller hung up before the door was active: the answer so far is
+  // the answer, and the visit goes on as a local one.
+  bool LeftAsLocal() const {
+    const CallState& cs = v_.cs();
+    return !cs.doorActive && cs.line.state() == LineState::Dropped;
+  }
 
-    if (!local.empty()) {
-      cs.lastKeySecond = v_.SecondsOfDay();
-      const uint16_t keyCode = platform::KeyCode(local);
-      if (keyCode == 27 && cs.inChat) return Outcome::ChatEnded;
-      v_.RunHotKey(keyCode);
+  // A plain byte edits the line, an extended key is a hot key; the sysop's
+  // Escape ends a chat. A key that finishes the line ends the pass before
+  // the caller's byte is read.
+  std::optional<Outcome> TakeSysopKey(const platform::KeyText& key) {
+    if (key.empty()) return std::nullopt;
+    CallState& cs = v_.cs();
+    cs.lastKeySecond = v_.SecondsOfDay();
+    const uint16_t keyCode = platform::KeyCode(key);
+    if (keyCode == kEscape && cs.inChat) return Outcome::ChatEnded;
+    if (key.size() == 1) {
+      if (Edit(static_cast<uint8_t>(key[0]))) return Outcome::Finished;
+      return std::nullopt;
     }
-    if (request_.timeout != 0 &&
-        SecondsBetween(entrySecond_, v_.SecondsOfDay()) > std::abs(request_.timeout)) {
-      return Outcome::TimedOut;
-    }
-    return (remoteTaken || !local.empty()) ? Outcome::Continue : Outcome::Idle;
+    v_.RunHotKey(keyCode);
+    return std::nullopt;
+  }
+
+  // `taken` tells that a byte was read: a NUL reads as 0 like no byte at
+  // all, but the pass then goes on at once to the bytes behind it instead
+  // of sleeping while they wait in the link's buffer.
+  std::optional<Outcome> TakeCallerByte(bool& taken) {
+    if (v_.cs().line.LocalOnly()) return std::nullopt;
+    taken = v_.link().CharWaiting();
+    const int byte = taken ? v_.link().ReadChar() : 0;
+    v_.Supervise();
+    if (LeftAsLocal()) return Outcome::LeftAsLocal;
+    if (byte != 0 && Edit(static_cast<uint8_t>(byte))) return Outcome::Finished;
+    return std::nullopt;
+  }
+
+  // The prompt's own time-out counts from the entry, not from the last key.
+  bool PromptTimedOut() const {
+    return request_.timeout != 0 &&
+           SecondsBetween(entrySecond_, v_.SecondsOfDay()) > std::abs(request_.timeout);
   }
 
   // Applies one typed byte to the line; true when the line is finished.
@@ -256,7 +280,7 @@ class LineEditor {
     };
     consider(cs.lastKeySecond + EffectiveKeyboardTimeout(cs) + 1);
     if (request_.timeout != 0) consider(entrySecond_ + std::abs(request_.timeout) + 1);
-    if (!cs.localOnly && IsRemote(v_)) {
+    if (cs.line.Supervised()) {
       consider(cs.lastKeySecond + 50);
       consider(cs.lastKeySecond + 110);
     }

@@ -27,7 +27,7 @@ void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
   CallState& cs = v.cs();
   int page = 1;
   for (const auto& line : lines) {
-    v.CheckCarrier();
+    v.Supervise();
     if (cs.localScreen) {
       v.model().SetAttribute(0x0F);
       v.screen().Write(line + kCrLf);

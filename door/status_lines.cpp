@@ -107,7 +107,7 @@ void PaintStatusRow(Visit& v) {
   RowPainter p(v.model(), kStatusRow);
   PutNode(p, cs.nodeNumber);
   std::string line = "(" + cs.connectText;
-  if (!cs.localOnly && cs.errorCorrecting) line += "E";
+  if (!cs.line.LocalOnly() && cs.errorCorrecting) line += "E";
   p.Put(line + ") " + cs.userName, kBar);
 
   const std::string title = cs.productName + cs.versionText;

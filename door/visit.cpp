@@ -21,7 +21,7 @@ Visit::Visit(VisitParts parts) : parts_(std::move(parts)) {
   if (!parts_.link) parts_.link = std::make_unique<platform::NullLink>();
   if (!parts_.keyboard) parts_.keyboard = std::make_unique<platform::NoKeyboard>();
   if (!parts_.screen) parts_.screen = std::make_unique<platform::LocalScreen>();
-  commandText_ = CommandTextOf(parts_.args);
+  command_ = ParseDoorCommand(parts_.args);
 }
 
 int32_t Visit::SecondsOfDay() const {
@@ -34,24 +34,73 @@ std::string Visit::DateText() const {
   return platform::DateText(Now());
 }
 
-void Visit::CheckCarrier() {
-  if (parts_.keyboard->Gone()) LoseSysopTerminal();  // the local one, not a watcher's
+void Visit::Supervise() {
+  LetGoOfGoneTerminal();
   if (carrierHold > 0 || ending_) return;
-  // A local visit is the sysop's alone: with the terminal gone it is over.
-  if (sysopGone_ && cs_.localOnly) End(VisitEnd::HungUp);
-  if (const int sig = parts_.stopSignal ? parts_.stopSignal() : 0) {
-    // The board's hang-up of a remote caller is the carrier lost.
-    if (sig == SIGHUP && carrierArmed) LoseCarrier();
-    End(VisitEnd::HungUp);
+  EndLocalVisitWithoutTerminal();
+  HonourStopSignal();
+  ServeLostCarrier();
+}
+
+void Visit::LetGoOfGoneTerminal() {
+  if (parts_.keyboard->Gone()) LoseSysopTerminal();  // the local one, not a watcher's
+}
+
+// A local visit is the sysop's alone: with the terminal gone it is over.
+void Visit::EndLocalVisitWithoutTerminal() {
+  if (sysopGone_ && cs_.line.LocalOnly()) End(VisitEnd::HungUp);
+}
+
+// The board's hang-up of a remote caller is the carrier lost; any other stop
+// signal, and a hang-up of a local visit, ends the visit as hung up.
+void Visit::HonourStopSignal() {
+  const int sig = parts_.stopSignal ? parts_.stopSignal() : 0;
+  if (sig == 0) return;
+  if (sig == SIGHUP && cs_.line.Supervised()) LoseCarrier();
+  End(VisitEnd::HungUp);
+}
+
+void Visit::ServeLostCarrier() {
+  if (cs_.line.Supervised() && link().CarrierLostPending()) LoseCarrier();
+}
+
+void Visit::StayLocal() {
+  cs_.line.StartLocal();
+}
+
+// 8 data bits, no parity, the speed and line format the board left, RTS/CTS.
+void Visit::OpenPortOfTheCall() {
+  link().OpenPort(cs_.comPort, cs_.irqLine, 8, 0, 0, 2);
+}
+
+void Visit::OpenLine() {
+  OpenPortOfTheCall();
+  cs_.line.Opened();
+}
+
+void Visit::CloseLineForReset() {
+  cs_.line.BeginReset();
+  link().ClosePort();
+}
+
+void Visit::ReopenLineAfterReset() {
+  OpenPortOfTheCall();
+  if (link().CarrierGone()) {
+    LoseCarrier();
+    return;
   }
-  if (carrierArmed && link().CarrierLostPending()) LoseCarrier();
+  cs_.line.Opened();
+}
+
+void Visit::CloseLine() {
+  if (!cs_.line.Open()) return;
+  cs_.line.Close();
+  link().ClosePort();
 }
 
 void Visit::LoseCarrier() {
-  carrierArmed = false;
-  cs_.carrierLost = true;
+  cs_.line.LoseCarrier(cs_.doorActive);
   if (cs_.doorActive) End(VisitEnd::CarrierLost);
-  cs_.localOnly = true;
   link().ClosePort();
 }
 
@@ -119,7 +168,7 @@ bool Visit::OfferConsole(int node, FactsSource facts) {
 }
 
 void Visit::WaitUntil(platform::SteadyTime deadline) {
-  CheckCarrier();  // a wait is a step: nothing that ends the visit is slept over
+  Supervise();  // a wait is a step: nothing that ends the visit is slept over
   screen().Present();
   if (parts_.waiter) parts_.waiter->WaitUntil(deadline);
   keyboard().Pump();

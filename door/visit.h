@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "door/call_state.h"
+#include "door/door_command.h"
 #include "door/dropfiles/saved_values.h"
 #include "door/node_console.h"
 #include "door/visit_end.h"
 #include "platform/clock.h"
+#include "platform/inherited_descriptors.h"
 #include "platform/keyboard.h"
 #include "platform/line_choice.h"
 #include "platform/link.h"
@@ -44,6 +46,8 @@ struct VisitParts {
   std::unique_ptr<platform::LocalScreen> screen;
   std::vector<std::string> args = {};  // the program's arguments as given
   platform::LineSettings lineSettings = {};
+  // The sockets and terminals the program was started with (none in memory).
+  platform::InheritedDescriptors inherited = {};
   // Opens the sysop's terminal on the program's standard input and output;
   // nothing when they are no terminal. Call start uses it once it knows the
   // caller is not there. Empty: the visit never has a terminal.
@@ -79,6 +83,7 @@ class Visit {
   platform::ScreenModel& model() { return parts_.screen->model(); }
   platform::RawTerminal* terminal() { return terminal_ ? &*terminal_ : nullptr; }
   const platform::LineSettings& lineSettings() const { return parts_.lineSettings; }
+  const platform::InheritedDescriptors& inherited() const { return parts_.inherited; }
 
   // The sysop's terminal. Until call start knows where the caller is, it is
   // undecided: OpenSysopTerminal opens it (a local visit, a caller on another
@@ -104,10 +109,9 @@ class Visit {
   void NoteForSysop(std::string line) { sysopNote_.push_back(std::move(line)); }
   const std::vector<std::string>& sysopNote() const { return sysopNote_; }
 
-  // The arguments as given, and the command text: joined by single blanks,
-  // leading blanks removed, a to z in capitals.
+  // The arguments as given, and what they ask of the visit.
   const std::vector<std::string>& args() const { return parts_.args; }
-  const std::string& commandText() const { return commandText_; }
+  const DoorCommand& command() const { return command_; }
 
   // Clock shorthands.
   platform::LocalTime Now() const { return parts_.clock->Now(); }
@@ -119,16 +123,30 @@ class Visit {
   int pendingErrorCode = 0;
   int pendingErrorLine = 0;
 
-  // The carrier-lost notification: armed after every opening of the line.
-  bool carrierArmed = false;
   // While above 0 (the end-of-play saves), a lost carrier waits to be served.
   int carrierHold = 0;
-  // Honours a pending hang-up: a stop signal ends the visit (VisitEnd::HungUp;
-  // SIGHUP on a remote line is the caller's carrier lost), a lost carrier
-  // runs LoseCarrier, and a sysop's terminal that went away is let go.
-  // Called at every step of the framework: every output, each pass of
-  // InputLine, each wait. A CarrierHold holds the first two back.
-  void CheckCarrier();
+  // The supervision step, run at every step of the framework: every output,
+  // each pass of InputLine, each wait, each screen-file line. In order: a
+  // sysop's terminal that went away is let go; then, unless a CarrierHold
+  // holds them back or the end is being carried out, a local visit whose
+  // terminal went ends, a stop signal ends the visit, and a lost carrier is
+  // served. Each of them can end the visit (Visit::End) instead of returning.
+  void Supervise();
+
+  // The caller's line, whose state is cs().line. Call start keeps a visit
+  // local, or opens the line (the link's OpenPort with the port of the drop
+  // file) and supervises its carrier from then on.
+  void StayLocal();
+  void OpenLine();
+  // The idle reset of a modem line: closed, unsupervised meanwhile, then
+  // opened again; a carrier gone at the reopening is lost.
+  void CloseLineForReset();
+  void ReopenLineAfterReset();
+  // The end of the visit or a trap: the carrier is no longer supervised, the
+  // line stays open for the last words.
+  void StopSupervisingLine() { cs_.line.StopSupervising(); }
+  // The end of the call: a line still open is given back to the board.
+  void CloseLine();
   // The carrier-lost routine: before the door is active the visit goes on
   // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
   void LoseCarrier();
@@ -144,7 +162,7 @@ class Visit {
   // console is installed).
   bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
 
-  // Honours a pending hang-up, shows what changed on the sysop's terminal,
+  // Runs the supervision step, shows what changed on the sysop's terminal,
   // then waits for input or the deadline.
   void WaitUntil(platform::SteadyTime deadline);
 
@@ -157,11 +175,17 @@ class Visit {
   // Lets go of the open terminal: out of the waiter, its renderer and
   // keyboard dropped, its mode given back. Returns its descriptor.
   int ReleaseSysopTerminal();
+  void OpenPortOfTheCall();
+  // The four jobs of the supervision step.
+  void LetGoOfGoneTerminal();
+  void EndLocalVisitWithoutTerminal();
+  void HonourStopSignal();
+  void ServeLostCarrier();
 
   VisitParts parts_;
   CallState cs_;
   DropFileSaved saved_;
-  std::string commandText_;
+  DoorCommand command_;
   HotKeyHandler hotKeys_ = nullptr;
   bool terminalChosen_ = false;
   bool sysopGone_ = false;
@@ -173,11 +197,12 @@ class Visit {
   std::unique_ptr<NodeConsole> console_;
 };
 
-// The command text of a list of arguments.
+// The command text of a list of arguments: joined by single blanks, leading
+// blanks removed, a to z in capitals.
 std::string CommandTextOf(const std::vector<std::string>& args);
 
-// RAII: holds back a lost carrier while the object lives. The holder calls
-// CheckCarrier() once the work it protects is done.
+// RAII: holds back a lost carrier and a stop signal while the object lives.
+// The holder runs Supervise() once the work it protects is done.
 class CarrierHold {
  public:
   explicit CarrierHold(Visit& v) : v_(v) { ++v_.carrierHold; }

@@ -90,7 +90,7 @@ std::optional<Frame> ExpectAnswer(ConsoleLink& link, int node, std::ostream& out
     return std::nullopt;
   }
   if (frame->kind == FrameKind::Refused) {
-    out << platform::Cp437ForTerminal(frame->payload, platform::LocaleIsUtf8()) << "\n";
+    out << platform::Cp437ForTerminal(frame->payload, platform::TerminalIsUtf8()) << "\n";
     return std::nullopt;
   }
   return frame;
@@ -105,7 +105,7 @@ std::optional<NodeFacts> Attach(ConsoleLink& link, int node, std::ostream& out) 
     return std::nullopt;
   }
   const char* tty = ttyname(STDIN_FILENO);
-  const WatchRequest request{.utf8 = platform::LocaleIsUtf8(), .terminal = tty ? tty : ""};
+  const WatchRequest request{.utf8 = platform::TerminalIsUtf8(), .terminal = tty ? tty : ""};
   if (!link.Send(FrameKind::Watch, EncodeWatchRequest(request))) {
     SayNoAnswer(out, node);
     return std::nullopt;
@@ -250,7 +250,7 @@ int WatchNode(int node, std::ostream& out) {
       out << "The terminal cannot be put into raw mode.\n";
       return 1;
     }
-    const Banner banner(node, *facts, platform::LocaleIsUtf8());
+    const Banner banner(node, *facts, platform::TerminalIsUtf8());
     banner.ShowTitle();
     ending = Relay(link, *terminal, banner).Run();
     banner.HideTitle();

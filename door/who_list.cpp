@@ -75,7 +75,7 @@ std::string WatchedText(const NodeFacts& f) {
 }  // namespace
 
 int ListNodes(std::ostream& out) {
-  const bool utf8 = platform::LocaleIsUtf8();
+  const bool utf8 = platform::TerminalIsUtf8();
   bool any = false;
   for (int node : SocketNodes()) {
     NodeFacts f;

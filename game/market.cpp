@@ -20,6 +20,7 @@ void ClearOut(Stock& s) {
   s.held = 0;
   s.available = 0;
   s.costBasis = Money();
+  s.averagePaid = 0;
 }
 
 void DrawScores(StockTable& stocks, Count trend, platform::RandomSource& draws) {

@@ -2,8 +2,10 @@
 #include "game/price_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "platform/text.h"
 
@@ -14,6 +16,10 @@ namespace {
 constexpr uint8_t kFullBlock = 219;
 constexpr uint8_t kLowerHalf = 220;
 constexpr uint8_t kLightShade = 176;
+constexpr uint8_t kMediumShade = 177;
+constexpr uint8_t kDarkShade = 178;
+constexpr uint8_t kMiddleDot = 250;
+constexpr uint8_t kFloor = '_';
 constexpr uint8_t kVertical = 179;
 constexpr uint8_t kTickLeft = 180;
 constexpr uint8_t kCorner = 192;
@@ -22,7 +28,7 @@ constexpr uint8_t kTickDown = 194;
 
 // PC colours.
 constexpr uint8_t kBlue = 1;
-constexpr uint8_t kDarkGrey = 8;
+constexpr uint8_t kDarkGrey = kGridColour;
 constexpr uint8_t kGrey = 7;
 constexpr uint8_t kLightRed = 12;
 constexpr uint8_t kYellow = 14;
@@ -43,7 +49,7 @@ constexpr int kRightChartCol = 40;  // the right-hand charts start at screen col
 
 // The large chart.
 constexpr int kLargeTop = 3;
-constexpr int kLargePlotRows = 15;
+constexpr int kLargePlotRows = 14;
 constexpr int kLargeGutter = 7;
 constexpr int kLargePlotCols = kBarCols - kLargeGutter;
 
@@ -82,8 +88,22 @@ std::optional<PriceRange> RangeOf(const PriceSeries& s) {
   return range;
 }
 
-// Half-cell levels 1 to `levels`: the low at 1, the high at `levels`, a
-// price that never moved in the middle.
+// How a column's top cell shows the part of it that the price fills: the
+// glyph for 1 to perCell steps of the cell, the last a full block.
+struct CellSteps {
+  int perCell;
+  std::array<uint8_t, 4> glyphs;
+};
+constexpr CellSteps kQuarters{4, {kLightShade, kMediumShade, kDarkShade, kFullBlock}};
+constexpr CellSteps kHalves{2, {kLowerHalf, kFullBlock}};
+
+// The middle of the range, the price of the gridline: half dollars shown as such.
+double MiddleOf(const PriceRange& r) {
+  return std::round(r.lo + r.hi) / 2;
+}
+
+// Levels 1 to `levels`: the low at 1, the high at `levels`, a price that
+// never moved in the middle.
 int Level(double value, const PriceRange& r, int levels) {
   if (r.hi <= r.lo) return (levels + 1) / 2;
   const double share = (value - r.lo) / (r.hi - r.lo);
@@ -155,60 +175,92 @@ struct PlotArea {
   int rows;
   int gutter;  // columns of the price labels and the axis line
   TimeAxis axis;
+  CellSteps steps;
   int left() const { return gutter; }
   int bottom() const { return top + rows - 1; }
+  int levels() const { return rows * steps.perCell; }
+  // The row where a column of this price ends.
+  int RowOf(double value, const PriceRange& range) const {
+    return bottom() - (Level(value, range, levels()) - 1) / steps.perCell;
+  }
 };
 
-// The price labels left of the axis line: the high at the top, the low at
-// the bottom; a price that never moved has one label, beside its columns.
+void ScaleLabel(ChartPicture& pic, const PlotArea& area, int row, double value, uint8_t colour) {
+  const int axisCol = area.gutter - 1;
+  const size_t width = static_cast<size_t>(axisCol);
+  pic.Text(row, 0, platform::RightAligned(PriceLabel(value, width), width), Attr(colour));
+  pic.Put(row, axisCol, kTickLeft, kDarkGrey);
+}
+
+// The price labels left of the axis line: the high at the top, the middle
+// where a column of the middle price ends, the low at the bottom; a price
+// that never moved has one label, beside its columns.
 void DrawScale(ChartPicture& pic, const PlotArea& area, const std::optional<PriceRange>& range) {
   const int axisCol = area.gutter - 1;
   for (int row = area.top; row <= area.bottom(); ++row) pic.Put(row, axisCol, kVertical, kDarkGrey);
   if (!range) return;
-  auto label = [&](int row, double value) {
-    const size_t width = static_cast<size_t>(axisCol);
-    pic.Text(row, 0, platform::RightAligned(PriceLabel(value, width), width), Attr(kGrey));
-    pic.Put(row, axisCol, kTickLeft, kDarkGrey);
-  };
   if (range->hi <= range->lo) {
-    const int level = Level(range->lo, *range, area.rows * 2);
-    label(area.bottom() - (level - 1) / 2, range->lo);
+    ScaleLabel(pic, area, area.RowOf(range->lo, *range), range->lo, kGrey);
     return;
   }
-  label(area.top, range->hi);
-  label(area.bottom(), range->lo);
+  ScaleLabel(pic, area, area.top, range->hi, kGrey);
+  ScaleLabel(pic, area, area.RowOf(MiddleOf(*range), *range), MiddleOf(*range), kGrey);
+  ScaleLabel(pic, area, area.bottom(), range->lo, kGrey);
 }
 
-// One column of blocks per day (or run of days): full blocks and a half
-// block at the top, in the colour of the day's move; days still to come as
-// a shaded track on the bottom row.
+// A line across the columns that show days, in the cells left blank.
+void DrawLine(ChartPicture& pic, const PlotArea& area, int row, uint8_t colour) {
+  const int used = UsedColumns(area.axis);
+  for (int col = area.left(); col < area.left() + used; ++col) {
+    if (pic.At(row, col).ch == ' ') pic.Put(row, col, kHorizontal, colour);
+  }
+}
+
+// One column per day (or run of days): full blocks and at the top the part
+// of a cell the price fills, in the colour of the day's move; a price of 0
+// as the floor; days still to come as a dotted track on the bottom row.
 void DrawColumns(ChartPicture& pic, const PlotArea& area, const PriceSeries& s,
                  const std::optional<PriceRange>& range) {
+  const int perCell = area.steps.perCell;
   for (int col = 0; col < area.axis.width; ++col) {
     const DayRange days = ColumnDays(area.axis, col);
     const ColumnLook look = LookOf(s, days);
     if (look.state == ColumnState::ToCome) {
-      pic.Put(area.bottom(), area.left() + col, kLightShade, kDarkGrey);
+      pic.Put(area.bottom(), area.left() + col, kMiddleDot, kDarkGrey);
     }
     if (look.state != ColumnState::Drawn || !range) continue;
     // Days three or more columns wide keep a blank column between them.
     if (ColumnsPerDay(area.axis) >= 3 && ColumnDays(area.axis, col + 1).begin != days.begin) {
       continue;
     }
-    const int level = Level(look.value, *range, area.rows * 2);
+    if (look.value <= 0) {
+      pic.Put(area.bottom(), area.left() + col, kFloor, look.colour);
+      continue;
+    }
+    const int level = Level(look.value, *range, area.levels());
     for (int k = 0; k < area.rows; ++k) {
-      const int inCell = level - 2 * k;
+      const int inCell = std::min(level - perCell * k, perCell);
       if (inCell <= 0) break;
-      pic.Put(area.bottom() - k, area.left() + col, inCell >= 2 ? kFullBlock : kLowerHalf,
-              look.colour);
+      pic.Put(area.bottom() - k, area.left() + col,
+              area.steps.glyphs[static_cast<size_t>(inCell - 1)], look.colour);
     }
   }
 }
 
-void DrawChart(ChartPicture& pic, const PlotArea& area, const PriceSeries& s) {
+// The chart with its scale and the middle gridline; the line of the average
+// price paid, with its label, when there is one.
+void DrawChart(ChartPicture& pic, const PlotArea& area, const PriceSeries& s,
+               std::optional<double> paid = std::nullopt) {
   const std::optional<PriceRange> range = RangeOf(s);
   DrawScale(pic, area, range);
   DrawColumns(pic, area, s, range);
+  if (!range) return;
+  if (paid) {
+    const int row = area.RowOf(*paid, *range);
+    DrawLine(pic, area, row, kPaidColour);
+    ScaleLabel(pic, area, row, *paid, kPaidColour);
+  }
+  if (range->hi > range->lo) DrawLine(pic, area, area.RowOf(MiddleOf(*range), *range), kDarkGrey);
 }
 
 void DrawTitleBar(ChartPicture& pic, std::string_view productName, std::string_view title) {
@@ -236,39 +288,89 @@ void DrawNumberAndAbbrev(ChartPicture& pic, int row, const ChartLabel& label) {
   pic.Text(row, 3, label.abbrev, Attr(kWhite));
 }
 
-void DrawLabelRow(ChartPicture& pic, const PriceSeries& s, const ChartLabel& label) {
+// The change since the first day kept, as a whole percentage with its sign
+// ("+12%", "-8%", "0%"); none for a company out of the game or one that
+// began at no price.
+struct Change {
+  std::string text;
+  uint8_t colour;
+};
+std::optional<Change> ChangeSinceStart(const PriceSeries& s) {
+  if (OutNow(s) || s.prices.front() <= 0) return std::nullopt;
+  const double first = s.prices.front();
+  const double percent = std::round((s.prices.back() - first) / first * 100);
+  if (percent == 0) return Change{"0%", kSameColour};
+  const std::string magnitude = PriceLabel(std::fabs(percent), 5);
+  return percent > 0 ? Change{"+" + magnitude + "%", kRoseColour}
+                     : Change{"-" + magnitude + "%", kFellColour};
+}
+
+// The label row: number, abbreviation (highlighted when held), price and its
+// change; at the end the one note that applies, a company out of the game
+// first, then the shares held, then the first day.
+void DrawLabelRow(ChartPicture& pic, const PriceSeries& s, const ChartLabel& label,
+                  const Holding& holding) {
   DrawNumberAndAbbrev(pic, 0, label);
   if (OutNow(s)) {
     TextEndingAt(pic, 0, kSmallChartCols, "out of the game", Attr(kLightRed));
     return;
   }
-  pic.Text(0, 8, PriceLabel(s.prices.back(), 10), Attr(kYellow));
-  if (s.prices.size() == 1) TextEndingAt(pic, 0, kSmallChartCols, "no market day yet", Attr(kGrey));
+  const std::string price = PriceLabel(s.prices.back(), 7);
+  pic.Text(0, 8, price, Attr(kYellow));
+  if (s.prices.size() > 1) {
+    if (const std::optional<Change> change = ChangeSinceStart(s)) {
+      pic.Text(0, 9 + static_cast<int>(price.size()), change->text, Attr(change->colour));
+    }
+  }
+  if (holding.shares > 0) {
+    pic.Text(0, 3, label.abbrev, kHeldAttr);
+    TextEndingAt(pic, 0, kSmallChartCols, "held " + PriceLabel(holding.shares, 6), Attr(kWhite));
+  } else if (s.prices.size() == 1) {
+    TextEndingAt(pic, 0, kSmallChartCols, "no market day yet", Attr(kGrey));
+  }
 }
 
-// The day reached and what the colours mean.
-void DrawDayLine(ChartPicture& pic, const ChartsView& view) {
+// A legend: each key's characters in its colour and its text in grey, `gap`
+// blanks between keys; returns the column after the last.
+struct LegendKey {
+  std::string_view glyphs;  // CP437
+  uint8_t colour;
+  std::string_view text;
+};
+int DrawLegend(ChartPicture& pic, int row, int col, std::span<const LegendKey> keys, int gap = 2) {
+  for (const LegendKey& key : keys) {
+    pic.Text(row, col, key.glyphs, Attr(key.colour));
+    col += static_cast<int>(key.glyphs.size()) + 1;
+    pic.Text(row, col, key.text, Attr(kGrey));
+    col += static_cast<int>(key.text.size()) + gap;
+  }
+  return col;
+}
+
+constexpr char kBlockGlyph[] = {static_cast<char>(kFullBlock), 0};
+constexpr char kShadeGlyphs[] = {static_cast<char>(kLightShade), static_cast<char>(kMediumShade),
+                                 static_cast<char>(kDarkShade), 0};
+constexpr char kLineGlyph[] = {static_cast<char>(kHorizontal), 0};
+constexpr char kDotGlyph[] = {static_cast<char>(kMiddleDot), 0};
+
+constexpr LegendKey kMoveKeys[] = {{kBlockGlyph, kRoseColour, "rose"},
+                                   {kBlockGlyph, kFellColour, "fell"},
+                                   {kBlockGlyph, kSameColour, "unchanged"}};
+
+// The day reached on the title bar, and what the charts' marks mean.
+void DrawDayAndLegend(ChartPicture& pic, const ChartsView& view) {
   const PriceSeries first = view.history->Series(0);
   const std::string day = first.prices.size() <= 1
-                              ? "Start of the play, no market day yet"
+                              ? "Start of the play"
                               : "Market day " + DayNumber(LastDay(first)) + " of " +
                                     NumberText(static_cast<Count>(view.marketDays));
-  pic.Text(1, 1, day, Attr(kWhite));
-  struct Key {
-    uint8_t ch;
-    uint8_t colour;
-    const char* text;
-  };
-  constexpr Key kKeys[] = {{kFullBlock, kRoseColour, " rose  "},
-                           {kFullBlock, kFellColour, " fell  "},
-                           {kFullBlock, kSameColour, " unchanged  "},
-                           {kLightShade, kDarkGrey, " to come"}};
-  int col = 41;
-  for (const Key& key : kKeys) {
-    pic.Put(1, col, key.ch, key.colour);
-    pic.Text(1, col + 1, key.text, Attr(kGrey));
-    col += 1 + static_cast<int>(std::string_view(key.text).size());
-  }
+  TextEndingAt(pic, 0, kBarCols - 1, day, Attr(kWhite, kBlue));
+  const std::string since = "since day " + DayNumber(static_cast<size_t>(first.firstDay));
+  const LegendKey keys[] = {{kShadeGlyphs, kSameColour, "1/4 1/2 3/4"},
+                            {kLineGlyph, kDarkGrey, "middle"},
+                            {kDotGlyph, kDarkGrey, "to come"},
+                            {"%", kSameColour, since}};
+  DrawLegend(pic, 1, DrawLegend(pic, 1, 1, kMoveKeys, 1), keys, 1);
 }
 
 struct NewsMark {
@@ -278,8 +380,8 @@ struct NewsMark {
   const char* legend;
 };
 constexpr NewsMark kNewsMarks[] = {
-    {NewsKind::EarningsUp, 'E', 10, "earnings up"},
-    {NewsKind::EarningsDown, 'E', 12, "earnings down"},
+    {NewsKind::EarningsUp, '+', 10, "earnings up"},
+    {NewsKind::EarningsDown, '-', 12, "earnings down"},
     {NewsKind::Layoffs, 'L', 13, "layoffs"},
     {NewsKind::Dividend, 'D', 14, "dividend"},
     {NewsKind::Distribution, 'S', 11, "shares distributed"},
@@ -292,7 +394,8 @@ const NewsMark* MarkOf(NewsKind kind) {
   return nullptr;
 }
 
-void DrawCompanyLine(ChartPicture& pic, const PriceSeries& s, const ChartLabel& label) {
+void DrawCompanyLine(ChartPicture& pic, const PriceSeries& s, const ChartLabel& label,
+                     std::optional<double> paid) {
   DrawNumberAndAbbrev(pic, 1, label);
   pic.Text(1, 8, label.name, Attr(kWhite));
   int col = 35;
@@ -307,6 +410,7 @@ void DrawCompanyLine(ChartPicture& pic, const PriceSeries& s, const ChartLabel& 
     figure("low ", range->lo, kWhite);
     figure("high ", range->hi, kWhite);
   }
+  if (paid) figure("paid ", *paid, kPaidColour);
 }
 
 void DrawNote(ChartPicture& pic, const PriceSeries& s) {
@@ -372,10 +476,18 @@ void DrawDayAxis(ChartPicture& pic, const PlotArea& area, const PriceSeries& s) 
 void DrawNewsLegend(ChartPicture& pic, int row) {
   int col = 1;
   for (const NewsMark& mark : kNewsMarks) {
-    pic.Put(row, col, static_cast<uint8_t>(mark.letter), mark.colour);
-    pic.Text(row, col + 2, mark.legend, Attr(kGrey));
-    col += 2 + static_cast<int>(std::string_view(mark.legend).size()) + 2;
+    const char letter[] = {mark.letter, 0};
+    col = DrawLegend(pic, row, col, std::array{LegendKey{letter, mark.colour, mark.legend}});
   }
+}
+
+// What the large chart's marks mean; the line of the price paid only when
+// it is drawn.
+void DrawChartLegend(ChartPicture& pic, int row, bool paid) {
+  constexpr LegendKey kKeys[] = {{kDotGlyph, kDarkGrey, "to come"},
+                                 {kLineGlyph, kDarkGrey, "middle price"},
+                                 {kLineGlyph, kPaidColour, "you paid (average)"}};
+  DrawLegend(pic, row, DrawLegend(pic, row, 1, kMoveKeys), std::span(kKeys).first(paid ? 3 : 2));
 }
 
 }  // namespace
@@ -445,22 +557,24 @@ int ColumnOfDay(const TimeAxis& axis, size_t day) {
   return axis.width;
 }
 
-ChartPicture DrawSmallChart(const PriceSeries& series, const ChartLabel& label, size_t axisDays) {
+ChartPicture DrawSmallChart(const PriceSeries& series, const ChartLabel& label, size_t axisDays,
+                            const Holding& holding) {
   ChartPicture pic(kSmallChartRows, kSmallChartCols);
-  DrawLabelRow(pic, series, label);
-  DrawChart(pic, {1, kSmallPlotRows, kSmallGutter, {axisDays, kSmallPlotCols}}, series);
+  DrawLabelRow(pic, series, label, holding);
+  DrawChart(pic, {1, kSmallPlotRows, kSmallGutter, {axisDays, kSmallPlotCols}, kQuarters}, series);
   return pic;
 }
 
 ChartPicture DrawChartsScreen(const ChartsView& view) {
   ChartPicture pic(kChartScreenRows, kScreenCols);
   DrawTitleBar(pic, view.productName, "PRICE CHARTS");
-  DrawDayLine(pic, view);
+  DrawDayAndLegend(pic, view);
   for (size_t i = 0; i < kStockCount; ++i) {
     const int band = static_cast<int>(i % 5);
     const int side = static_cast<int>(i / 5);
-    pic.Paste(2 + band * kSmallChartRows, side * kRightChartCol,
-              DrawSmallChart(view.history->Series(i), view.labels[i], view.axisDays));
+    pic.Paste(
+        2 + band * kSmallChartRows, side * kRightChartCol,
+        DrawSmallChart(view.history->Series(i), view.labels[i], view.axisDays, view.holdings[i]));
   }
   return pic;
 }
@@ -469,13 +583,21 @@ ChartPicture DrawStockChartScreen(const ChartsView& view, size_t stock) {
   ChartPicture pic(kChartScreenRows, kScreenCols);
   const PriceSeries s = view.history->Series(stock);
   const ChartLabel& label = view.labels.at(stock);
+  const Holding& holding = view.holdings.at(stock);
   DrawTitleBar(pic, view.productName, "PRICE CHART");
-  DrawCompanyLine(pic, s, label);
+  // The average price paid, to the cent.
+  std::optional<double> paid;
+  if (holding.shares > 0 && holding.averagePaid > 0) {
+    paid = std::round(holding.averagePaid * 100) / 100;
+  }
+  DrawCompanyLine(pic, s, label, paid);
   DrawNote(pic, s);
-  const PlotArea area{kLargeTop, kLargePlotRows, kLargeGutter, {view.axisDays, kLargePlotCols}};
-  DrawChart(pic, area, s);
+  const PlotArea area{
+      kLargeTop, kLargePlotRows, kLargeGutter, {view.axisDays, kLargePlotCols}, kHalves};
+  DrawChart(pic, area, s, paid);
   DrawDayAxis(pic, area, s);
   DrawNewsLegend(pic, area.bottom() + 4);
+  DrawChartLegend(pic, area.bottom() + 5, paid.has_value());
   return pic;
 }
 

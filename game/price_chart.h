@@ -67,10 +67,18 @@ struct ChartLabel {
   std::string name;    // fixed text (25)
 };
 
+// What the caller holds of a company: the shares and the average price paid
+// a share (the stock's averagePaid).
+struct Holding {
+  Count shares = 0;
+  double averagePaid = 0;
+};
+
 // What the charts screen shows.
 struct ChartsView {
   const PriceHistory* history = nullptr;
   std::array<ChartLabel, kStockCount> labels;
+  std::array<Holding, kStockCount> holdings{};
   size_t axisDays = 1;    // the days the time axis spans (PlayAxisDays)
   double marketDays = 0;  // the market days the play offers
   std::string productName;
@@ -80,22 +88,33 @@ struct ChartsView {
 inline constexpr uint8_t kRoseColour = 10;  // a day the price rose
 inline constexpr uint8_t kFellColour = 12;  // a day it fell
 inline constexpr uint8_t kSameColour = 7;   // a day it stayed, and the start
+inline constexpr uint8_t kGridColour = 8;   // the middle gridline, the days to come
+inline constexpr uint8_t kPaidColour = 11;  // the average price paid
+// The abbreviation of a company the caller holds: black on cyan.
+inline constexpr uint8_t kHeldAttr = 0x30;
 
-// One small chart: a label row (number, abbreviation, the price now, a note
-// on the first day or for a company out of the game) over three rows of
-// columns scaled between the company's own low and high, which label them.
+// One small chart: a label row (number, abbreviation, highlighted when the
+// caller holds shares, the price now and its change since the first day, and
+// the shares held, a note on the first day or for a company out of the game)
+// over three rows of columns scaled between the company's own low and high.
+// A column's top cell is a quarter, a half, three quarters or wholly filled
+// (shades, then a block): twelve heights. The high, the middle and the low
+// label the scale, the middle with a gridline.
 inline constexpr int kSmallChartRows = 4;
 inline constexpr int kSmallChartCols = 39;
-ChartPicture DrawSmallChart(const PriceSeries& series, const ChartLabel& label, size_t axisDays);
+ChartPicture DrawSmallChart(const PriceSeries& series, const ChartLabel& label, size_t axisDays,
+                            const Holding& holding = {});
 
-// The screen's rows 1 to 22: the title bar, the day and the colour legend,
+// The screen's rows 1 to 22: the title bar with the day reached, the legend,
 // and the ten small charts, stocks 1 to 5 on the left and 6 to 10 on the right.
 inline constexpr int kChartScreenRows = 22;
 ChartPicture DrawChartsScreen(const ChartsView& view);
 
 // Rows 1 to 22 of one company's chart: the title bar, the company with its
-// price now, low and high, a note, the chart with its price scale, the day
-// axis, the row of its news days and the legend of the news marks.
+// price now, low and high and the average price paid, a note, the chart in
+// half blocks with its price scale, the middle gridline and the line of the
+// average price paid, the day axis, the row of its news days, the legend of
+// the news marks and the legend of the chart.
 ChartPicture DrawStockChartScreen(const ChartsView& view, size_t stock);
 
 }  // namespace bourse::game

@@ -125,7 +125,7 @@ Next PlayerEntry(Play& play) {
   door::Visit& v = play.v;
   door::ClrScr(v, 0);
   EntryResult entry = EnterTheCaller(play);
-  v.CheckCarrier();
+  v.Supervise();
   if (!entry.allowed) {
     door::ClrScr(v, 0);
     door::ShowFile(v, "bx006.dat");

@@ -20,6 +20,10 @@ struct Stock {
   Count available = 0;
   Count held = 0;
   Money costBasis;
+  // The average price the caller paid a share of those held, from the
+  // visit's purchases; a sale leaves it as it is. costBasis cannot tell
+  // it after a partial sale, which leaves costBasis unchanged.
+  double averagePaid = 0;
   Count move = 0;       // the last market day's price change
   Count netChange = 0;  // the price change since the visit began
   Money value;          // worked out for the portfolio screen

@@ -1,6 +1,7 @@
 // Trades and the numbers of the trade screen's answers.
 #include "game/trade.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text.h"
@@ -37,7 +38,10 @@ bool Sell(Stock& stock, Money& cash, Count quantity) {
   stock.held -= quantity;
   cash = newCash;
   stock.available += quantity;
-  if (stock.held <= 0) stock.costBasis = Money();
+  if (stock.held <= 0) {
+    stock.costBasis = Money();
+    stock.averagePaid = 0;
+  }
   return true;
 }
 
@@ -49,6 +53,9 @@ bool Buy(Stock& stock, Money& cash, Count quantity) {
   Money amount = TradeAmount(stock.price, quantity);
   Money newCash = cash - amount;
   Money newBasis = stock.costBasis + amount;
+  const double heldBefore = std::max(double{stock.held}, 0.0);
+  stock.averagePaid =
+      (stock.averagePaid * heldBefore + amount.ToDouble()) / (heldBefore + quantity);
   stock.held += quantity;
   cash = newCash;
   stock.available -= quantity;

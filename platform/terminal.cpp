@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/line_io.h"
+#include "platform/os.h"
 #include "platform/retry.h"
 
 namespace bourse::platform {
@@ -273,9 +274,21 @@ std::string Renderer::Render(const ScreenModel& model, int bells) {
   return out;
 }
 
-// ---- Locale
+// ---- Character set
 
-bool LocaleIsUtf8() {
+namespace {
+
+// The first locale setting of LC_ALL, LC_CTYPE and LANG that is set, as the C
+// library reads them for LC_CTYPE; empty when none is.
+std::string LocaleSetting() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string v = Env(name);
+    if (!v.empty()) return v;
+  }
+  return "";
+}
+
+bool LocaleIsUtf8(const std::string& setting) {
   // A locale object of its own, so the program's global locale stays as it is.
   locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (loc != static_cast<locale_t>(nullptr)) {
@@ -286,11 +299,15 @@ bool LocaleIsUtf8() {
     return utf8;
   }
   // The locale named is not installed: go by its name.
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return strcasestr(v, "UTF-8") || strcasestr(v, "UTF8");
-  }
-  return false;
+  return strcasestr(setting.c_str(), "UTF-8") || strcasestr(setting.c_str(), "UTF8");
+}
+
+}  // namespace
+
+bool TerminalIsUtf8() {
+  if (Env("BOURSE_SYSOP_CP437") == "1") return false;
+  const std::string setting = LocaleSetting();
+  return setting.empty() || LocaleIsUtf8(setting);
 }
 
 void WritePlainLines(int fd, const std::vector<std::string>& lines, bool utf8) {

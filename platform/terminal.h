@@ -65,8 +65,12 @@ class Renderer {
   uint64_t drawnGeneration_ = ~0ull;
 };
 
-// True when the locale's character set is UTF-8.
-bool LocaleIsUtf8();
+// True when the user's terminal takes UTF-8, false when it takes CP437 as it
+// is. BOURSE_SYSOP_CP437=1 says CP437; otherwise the locale's character set
+// tells, and with no locale set (LC_ALL, LC_CTYPE and LANG all unset, as for
+// a board's service or a cron job) it is UTF-8, as Linux consoles and
+// terminal emulators are.
+bool TerminalIsUtf8();
 
 // Writes lines of CP437 text on a terminal in its normal mode, each ended by
 // CR LF: the letters above 127 as UTF-8 when utf8 is set, control bytes as

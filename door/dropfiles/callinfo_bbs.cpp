@@ -23,7 +23,7 @@ constexpr SpeedCode kSpeedCodes[] = {
 
 void SetLocal(CallState& cs) {
   cs.connectText = "LOCAL";
-  cs.localOnly = true;
+  cs.dropFileSaysLocal = true;
 }
 
 void Speed(const LineContext& c) {
@@ -31,7 +31,7 @@ void Speed(const LineContext& c) {
   auto it = std::find_if(std::begin(kSpeedCodes), std::end(kSpeedCodes),
                          [&](const SpeedCode& s) { return s.code == c.text; });
   c.cs.connectText = it == std::end(kSpeedCodes) ? c.text : std::string(it->speed);
-  if (c.cs.connectText == "LOCAL") c.cs.localOnly = true;
+  if (c.cs.connectText == "LOCAL") c.cs.dropFileSaysLocal = true;
 }
 
 void Graphics(const LineContext& c) {

@@ -23,7 +23,9 @@ constexpr LineRule kRead[] = {
            [](const LineContext& c) {
              if (platform::Contains(c.text, "1")) c.cs.colour = true;
            }),
-    Custom(15, [](const LineContext& c) { c.cs.localOnly = platform::NumericValue(c.text) != 1; }),
+    Custom(
+        15,
+        [](const LineContext& c) { c.cs.dropFileSaysLocal = platform::NumericValue(c.text) != 1; }),
     Custom(16, [](const LineContext& c) { c.cs.minutesAllowed = WholeMinutes(c.text); }),
     Custom(20,
            [](const LineContext& c) {

@@ -20,7 +20,7 @@ constexpr LineRule kRead[] = {
              c.cs.linkType = platform::ToInt16(platform::NumericValue(c.text));
              if (c.cs.linkType == 0) {
                c.cs.connectText = "LOCAL";
-               c.cs.localOnly = true;
+               c.cs.dropFileSaysLocal = true;
              }
            }),
     Number(2, &CallState::linkHandle),

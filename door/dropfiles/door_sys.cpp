@@ -17,7 +17,7 @@ void Port(const LineContext& c) {
     c.cs.comPort = static_cast<int16_t>(c.text[3] - '0');
   } else {
     c.cs.comPort = 0;
-    c.cs.localOnly = true;
+    c.cs.dropFileSaysLocal = true;
     c.cs.connectText = "LOCAL";
   }
 }

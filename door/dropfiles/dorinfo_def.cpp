@@ -19,11 +19,11 @@ void Port(const LineContext& c) {
   c.saved.portText = c.text;
   const std::string& t = c.text;
   if (t == "COM0") {
-    c.cs.localOnly = true;
+    c.cs.dropFileSaysLocal = true;
     c.cs.comPort = 1;
     c.cs.connectText = "LOCAL";
   } else if (t.size() == 4 && t.starts_with("COM") && t[3] >= '1' && t[3] <= '4') {
-    c.cs.localOnly = false;
+    c.cs.dropFileSaysLocal = false;
     c.cs.comPort = static_cast<int16_t>(t[3] - '0');
   } else {
     c.cs.comPort = 1;
@@ -70,7 +70,7 @@ constexpr OutRule kWrite[] = {
     PutSaved(3),
     PutCustom(4,
               [](const OutContext& c) {
-                return c.cs.localOnly ? std::string("COM0") : c.saved.portText;
+                return c.cs.line.LocalOnly() ? std::string("COM0") : c.saved.portText;
               }),
     PutSaved(5),
     PutSaved(6),

@@ -52,7 +52,7 @@ void Speed(const std::string& word, CallState& cs) {
   }
   if (platform::Contains(word, "LOCAL")) {
     cs.connectText = "LOCAL";
-    cs.localOnly = true;
+    cs.dropFileSaysLocal = true;
   }
 }
 

@@ -27,6 +27,7 @@ ChartsView ViewOf(const Play& play) {
   view.history = &play.history;
   for (size_t i = 0; i < kStockCount; ++i) {
     view.labels[i] = {static_cast<int>(i) + 1, play.stocks[i].abbrev, play.stocks[i].name};
+    view.holdings[i] = {play.stocks[i].held, play.stocks[i].averagePaid};
   }
   view.axisDays = PlayAxisDays(play.config.daysPerPlay, play.history.days());
   view.marketDays = PlayMarketDays(play.config.daysPerPlay);
@@ -38,6 +39,30 @@ bool BlankOnBlack(const platform::Cell& cell) {
   return cell.ch == ' ' && (cell.attr & 0x70) == 0;
 }
 
+// The shortest way from the colours of one attribute to those of another:
+// nothing when they look the same, the codes that change when the colour
+// keeps or gains intensity, and the whole prefix (which resets first) when it
+// loses it or blinks, since a reset is the one way back every terminal knows.
+std::string ColourChange(std::optional<uint8_t> from, uint8_t to, bool colour) {
+  const int fg = to & 0x0F;
+  const int bg = (to >> 4) & 0x07;
+  if ((to & 0x80) != 0) return door::BlinkingPrefix(fg, bg, colour);
+  const door::ColourCodePair next = door::ColourCodes(fg, bg, colour);
+  if (!from || (*from & 0x80) != 0) return door::ColourPrefix(fg, bg, colour);
+  const door::ColourCodePair now = door::ColourCodes(*from & 0x0F, (*from >> 4) & 0x07, colour);
+  // "[0;32;" and "[1;32;": the intensity, then the colour's code.
+  const bool brightNow = now.fg[1] == '1';
+  const bool brightNext = next.fg[1] == '1';
+  if (brightNow && !brightNext) return door::ColourPrefix(fg, bg, colour);
+  std::string codes;
+  if (brightNext && !brightNow) codes += "1;";
+  if (now.fg.substr(3) != next.fg.substr(3)) codes += next.fg.substr(3);
+  if (now.bg != next.bg) codes += next.bg;
+  if (codes.empty()) return "";
+  if (codes.back() == ';') codes.back() = 'm';
+  return "\x1b[" + codes;
+}
+
 std::string Position(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
@@ -47,7 +72,7 @@ std::string Position(int row, int col) {
 // changes, and the blanks on black that the cleared screen already shows
 // left out (a long run of them is stepped over with the cursor). A chart
 // has a colour change at nearly every day, so this keeps the screen small
-// for a caller on a slow modem.
+// for a caller on a slow modem; each change sends only the codes that differ.
 std::string PictureBytes(const ChartPicture& pic, int top, bool colour) {
   std::string out;
   std::optional<uint8_t> current;
@@ -71,10 +96,7 @@ std::string PictureBytes(const ChartPicture& pic, int top, bool colour) {
       const bool fits = current && (cell.ch == ' ' ? (*current & 0x70) == (cell.attr & 0x70)
                                                    : *current == cell.attr);
       if (!fits) {
-        const int fg = cell.attr & 0x0F;
-        const int bg = (cell.attr >> 4) & 0x07;
-        out += (cell.attr & 0x80) != 0 ? door::BlinkingPrefix(fg, bg, colour)
-                                       : door::ColourPrefix(fg, bg, colour);
+        out += ColourChange(current, cell.attr, colour);
         current = cell.attr;
       }
       out += static_cast<char>(cell.ch);

@@ -67,7 +67,7 @@ ScreenId EndPlayScreen(Play& play) {
     door::PressEnter(play.v);
     bulletinName = SaveTheScore(play);
   }
-  play.v.CheckCarrier();
+  play.v.Supervise();
   door::ShowTopTen(play.v, "Y", [&] { return ListedBulletin(play.v.cs().baseName, bulletinName); });
   door::ClrScr(play.v, 0);
   play.v.model().MoveCursor(20, 1);

@@ -107,5 +107,18 @@ TEST(FindCallerLine, AHandleThatIsNoneWithNoStandardIoIsAFailureNamingIt) {
   }
 }
 
+TEST(FindCallerLine, ASettingsDescriptorThatIsNoInheritedLineIsAFailureNamingIt) {
+  const CallState door = Dropped(DropKind::DoorSys, 0, 0, "19200", 1);
+  for (const LineSettings& s : {Settings("fd:4"), Settings("", "raw:3")}) {
+    try {
+      FindCallerLine(s, door, Facts());
+      ADD_FAILURE() << "no failure";
+    } catch (const platform::Failure& f) {
+      const std::string named = s.caller.empty() ? "BOURSE_COM1=raw:3" : "BOURSE_CALLER=fd:4";
+      EXPECT_NE(std::string(f.what()).find(named), std::string::npos) << f.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bourse::door

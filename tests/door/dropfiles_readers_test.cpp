@@ -31,7 +31,7 @@ struct Seen {
   int16_t userRecord, nodeNumber, comPort;
   std::string connectText, lockedSpeed;
   // The flags as the numbers they stand for.
-  int16_t errorCorrecting, localOnly, ansi, colour, localScreen;
+  int16_t errorCorrecting, dropFileSaysLocal, ansi, colour, localScreen;
   bool operator==(const Seen&) const = default;
 };
 
@@ -55,7 +55,7 @@ Seen SeenOf(const CallState& c) {
           c.connectText,
           c.lockedSpeed,
           c.errorCorrecting.Number(),
-          c.localOnly.Number(),
+          c.dropFileSaysLocal.Number(),
           c.ansi.Number(),
           c.colour.Number(),
           c.localScreen.Number()};
@@ -68,8 +68,8 @@ void PrintTo(const Seen& s, std::ostream* os) {
       << "' " << s.logonMinute << " on " << s.minutesOn << " up " << s.uploads << " down "
       << s.downloads << " rec " << s.userRecord << " node " << s.nodeNumber << " com " << s.comPort
       << " connect '" << s.connectText << "' locked '" << s.lockedSpeed << "' ec "
-      << s.errorCorrecting << " localOnly " << s.localOnly << " ansi " << s.ansi << " colour "
-      << s.colour << " screen " << s.localScreen;
+      << s.errorCorrecting << " dropFileSaysLocal " << s.dropFileSaysLocal << " ansi " << s.ansi
+      << " colour " << s.colour << " screen " << s.localScreen;
 }
 
 using Reader = void (*)(const std::vector<std::string>&, const Moment&, CallState&, DropFileSaved&);
@@ -293,7 +293,7 @@ std::vector<std::string> With(const char* fixture, std::map<int, std::string> ch
 TEST(DoorSysReader, OnlyTheFormsWithTheColonAreRemotePorts) {
   struct Case {
     const char* port;
-    int16_t comPort, localOnly;
+    int16_t comPort, dropFileSaysLocal;
     const char* connect;
   } cases[] = {
       {"COM4:", 4, 0, "19200"},
@@ -304,7 +304,7 @@ TEST(DoorSysReader, OnlyTheFormsWithTheColonAreRemotePorts) {
   for (const auto& c : cases) {
     CallState cs = Read(ReadDoorSys, With("DOOR.SYS", {{1, c.port}}));
     EXPECT_EQ(cs.comPort, c.comPort) << c.port;
-    EXPECT_EQ(cs.localOnly.Number(), c.localOnly) << c.port;
+    EXPECT_EQ(cs.dropFileSaysLocal.Number(), c.dropFileSaysLocal) << c.port;
     EXPECT_EQ(cs.connectText, c.connect) << c.port;
   }
 }
@@ -331,7 +331,7 @@ TEST(CallinfoBbsReader, SpeedCodes) {
   struct Case {
     const char* code;
     const char* connect;
-    int16_t localOnly;
+    int16_t dropFileSaysLocal;
   } cases[] = {
       {"0", "2400", 0},  {"1", "300", 0}, {"2", "1200", 0}, {"4", "19200", 0},
       {"5", "LOCAL", 1}, {"6", "6", 0},   {"", "", 0},
@@ -339,7 +339,7 @@ TEST(CallinfoBbsReader, SpeedCodes) {
   for (const auto& c : cases) {
     CallState cs = Read(ReadCallinfoBbs, With("CALLINFO.BBS", {{2, c.code}}));
     EXPECT_EQ(cs.connectText, c.connect) << c.code;
-    EXPECT_EQ(cs.localOnly.Number(), c.localOnly) << c.code;
+    EXPECT_EQ(cs.dropFileSaysLocal.Number(), c.dropFileSaysLocal) << c.code;
   }
 }
 
@@ -348,7 +348,7 @@ TEST(CallinfoBbsReader, LocalWordPortAndNodeLines) {
   EXPECT_EQ(local.connectText, "LOCAL");
   CallState colon = Read(ReadCallinfoBbs, With("CALLINFO.BBS", {{29, "COM3:"}}));
   EXPECT_EQ(colon.comPort, 3);
-  EXPECT_FALSE(colon.localOnly);
+  EXPECT_FALSE(colon.dropFileSaysLocal);
   CallState noPort = Read(ReadCallinfoBbs, With("CALLINFO.BBS", {{29, "COM0"}, {35, "-2"}}));
   EXPECT_EQ(noPort.comPort, 0);
   EXPECT_EQ(noPort.connectText, "LOCAL");
@@ -364,7 +364,7 @@ TEST(CallinfoBbsReader, LocalWordPortAndNodeLines) {
 TEST(ChainTxtReader, BaudTextWithKbIsLocal) {
   CallState cs = Read(ReadChainTxt, With("CHAIN.TXT", {{20, "KB"}, {15, "0"}, {16, "90"}}));
   EXPECT_EQ(cs.connectText, "LOCAL");
-  EXPECT_TRUE(cs.localOnly);
+  EXPECT_TRUE(cs.dropFileSaysLocal);
   EXPECT_EQ(cs.minutesAllowed, 1);
 }
 
@@ -377,7 +377,7 @@ TEST(DorinfoDefReader, NodeFromTheNameAndThePortAndBaudLines) {
 
   CallState noBlank = Read(ReadDorinfoDef, With("DORINFO1.DEF", {{5, "19200"}}));
   EXPECT_EQ(noBlank.connectText, "");
-  EXPECT_FALSE(noBlank.localOnly);
+  EXPECT_FALSE(noBlank.dropFileSaysLocal);
   CallState com0 = Read(ReadDorinfoDef, With("DORINFO1.DEF", {{4, "COM0"}, {5, "19200"}}));
   EXPECT_EQ(com0.connectText, "LOCAL");
   EXPECT_EQ(com0.comPort, 1);
@@ -449,7 +449,7 @@ TEST(GtuserBbsReader, WordsSpeedAndName) {
   EXPECT_EQ(cs.userName, "JANE  ");
   EXPECT_EQ(cs.lastName, " ");
   EXPECT_EQ(cs.connectText, "LOCAL");
-  EXPECT_TRUE(cs.localOnly);
+  EXPECT_TRUE(cs.dropFileSaysLocal);
   EXPECT_FALSE(cs.colour);
   EXPECT_EQ(cs.minutesAllowed, 19);
 }
@@ -469,7 +469,7 @@ TEST(GtuserBbsReader, TooFewBlanksIsAnIllegalFunctionCall) {
 TEST(Door32SysReader, LocalLineAndEmulation) {
   CallState local = Read(ReadDoor32Sys, With("DOOR32.SYS", {{1, "0"}, {10, "0"}}));
   EXPECT_EQ(local.connectText, "LOCAL");
-  EXPECT_TRUE(local.localOnly);
+  EXPECT_TRUE(local.dropFileSaysLocal);
   EXPECT_FALSE(local.ansi);
   EXPECT_FALSE(local.colour);
   CallState telnet = Read(ReadDoor32Sys, FixtureLines("DOOR32.SYS"));

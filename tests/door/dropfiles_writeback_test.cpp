@@ -32,7 +32,11 @@ Visit ReadLines(Reader reader, const std::vector<std::string>& lines, const char
   v.cs.dropFilePath = path;
   reader(lines, kMoment, v.cs, v.saved);
   // What call start and the console leave behind.
-  v.cs.localOnly = v.cs.connectText == "LOCAL";
+  if (v.cs.connectText == "LOCAL") {
+    v.cs.line.StartLocal();
+  } else {
+    v.cs.line.Opened();
+  }
   v.cs.minutesLeft = 33;
   return v;
 }
@@ -135,7 +139,8 @@ TEST(DorinfoDefWriteBack, ALocalVisitWritesCom0) {
   auto lines = Changed(FixtureLines("DORINFO1.DEF"), {{4, "COM0"}});
   Visit v = ReadLines(ReadDorinfoDef, lines, "C:\\BBS\\DORINFO1.DEF");
   EXPECT_EQ(Split(WriteDorinfoDef(v.cs, v.saved))[3], "COM0");
-  v.cs.localOnly = false;
+  v.cs.line = {};
+  v.cs.line.Opened();
   v.saved.portText = "COM3";
   EXPECT_EQ(Split(WriteDorinfoDef(v.cs, v.saved))[3], "COM3");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "door/clock_routines.h"
 #include "door/display.h"
 #include "door/status_lines.h"
@@ -41,13 +44,94 @@ TEST(InputLine, LocalAndRemoteKeysBothEditTheLine) {
   EXPECT_EQ(InputLine(t.v(), {.maxLen = 20, .prompt = "? ", .row = 5, .col = 1}).text, "Ad");
 }
 
-TEST(InputLine, ASysopsEnterLeavesTheCallersKeyOfTheSameMomentForTheNextAnswer) {
-  TestVisit t({.remote = true});
-  t.KeyAt(1, "\r");
-  t.TypeAt(1, "x");
-  t.TypeAt(2, "\r");
-  EXPECT_EQ(InputLine(t.v(), {.maxLen = 5}).text, "");
-  EXPECT_EQ(InputLine(t.v(), {.maxLen = 5}).text, "x");
+platform::KeyText Extended(uint8_t scanCode) {
+  return platform::KeyText{'\0', static_cast<char>(scanCode)};
+}
+
+// A sysop's key and a caller's byte in the same pass, over the line as it
+// stands: the sysop's key is taken first; the caller's byte is taken too
+// unless the sysop's key finished the line, and then it waits for the next
+// answer. Nothing typed by either side is dropped, and no hot key is lost.
+TEST(InputLine, TwoInputsOfOnePassAreBothTakenOrWaitForTheNextAnswer) {
+  namespace scan = platform::scan;
+  struct Case {
+    const char* what;
+    std::string before;  // the line as it stands, typed by the caller earlier
+    platform::KeyText sysop;
+    std::string caller;
+    int maxLen = 10;
+    bool autoReturn = false;
+    bool inChat = false;
+    std::vector<std::string> answers;  // "<chat ended>" for the sysop's Escape
+    VisitEnd end = VisitEnd::KeyboardIdle;
+    int16_t timeAdjust = 0;
+  };
+  const Case cases[] = {
+      {"two letters", "ab", "S", "c", 10, false, false, {"abScz"}},
+      {"sysop's Enter, caller's letter", "ab", "\r", "c", 10, false, false, {"ab", "cz"}},
+      {"sysop's letter, caller's Enter", "ab", "S", "\r", 10, false, false, {"abS", "z"}},
+      {"both Enter", "ab", "\r", "\r", 10, false, false, {"ab", "", "z"}},
+      {"sysop's Enter on an empty line", "", "\r", "c", 10, false, false, {"", "cz"}},
+      {"sysop's Backspace, caller's letter", "ab", "\b", "c", 10, false, false, {"acz"}},
+      {"caller's Backspace, sysop's letter", "ab", "S", "\x7f", 10, false, false, {"abz"}},
+      {"the sysop's letter fills the line", "ab", "S", "c", 3, true, false, {"abS", "cz"}},
+      {"the caller's letter fills the line", "ab", "", "c", 3, true, false, {"abc", "z"}},
+      {"F8, caller's Enter",
+       "ab",
+       Extended(scan::kF8),
+       "\r",
+       10,
+       false,
+       false,
+       {},
+       VisitEnd::SysopHangUp},
+      {"F8, caller's letter",
+       "",
+       Extended(scan::kF8),
+       "c",
+       10,
+       false,
+       false,
+       {},
+       VisitEnd::SysopHangUp},
+      {"Up, caller's Enter",
+       "ab",
+       Extended(scan::kUp),
+       "\r",
+       10,
+       false,
+       false,
+       {"ab", "z"},
+       VisitEnd::KeyboardIdle,
+       -5},
+      {"Escape in a chat, caller's letter",
+       "ab",
+       "\x1b",
+       "c",
+       0,
+       true,
+       true,
+       {"<chat ended>", "cz"}},
+  };
+  for (const Case& c : cases) {
+    TestVisit t({.remote = true});
+    t.v().cs().inChat = c.inChat;
+    if (!c.before.empty()) t.TypeAt(0.5, c.before);
+    if (!c.sysop.empty()) t.KeyAt(1, c.sysop);
+    t.TypeAt(1, c.caller);
+    t.TypeAt(2, "z\r");
+    std::vector<std::string> answers;
+    const VisitEnd end = t.RunToEnd([&] {
+      for (;;) {
+        const Answer a = InputLine(t.v(), {.maxLen = c.maxLen, .autoReturn = c.autoReturn});
+        answers.push_back(a.end == InputEnd::ChatEnded ? "<chat ended>" : a.text);
+        t.v().cs().inChat = false;
+      }
+    });
+    EXPECT_EQ(end, c.end) << c.what;
+    EXPECT_EQ(answers, c.answers) << c.what;
+    EXPECT_EQ(t.v().cs().timeAdjust, c.timeAdjust) << c.what;
+  }
 }
 
 TEST(InputLine, PromptTimeOutEndsTheAnswerEvenWhileTyping) {

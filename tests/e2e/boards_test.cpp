@@ -191,6 +191,69 @@ TEST(BoardLaunch, EnigmasSocketDoorConnectsBackToTheBoard) {
   EXPECT_EQ(caller.received().find('\xff'), std::string::npos) << "a raw connection";
 }
 
+// One door entry for every node, as Synchronet runs it: the start-up
+// directory is the game's, the command line `bourse bourse.cfg %f` names
+// each node's drop file in its temp directory; nodes 1 and 2 on Socket I/O
+// (the handle in DOOR32.SYS), 3 and 4 on Standard I/O. All four play at once,
+// each under its own name, with the board's name from bourse.cfg.
+TEST(BoardLaunch, OneEntryServesEveryNodeAtOnce) {
+  GameDir dir;
+  WriteFile(dir.path() / "bourse.cfg", "DOOR32.SYS\r\nOne Board\r\nJane\r\nSysop\r\n");
+  GameDir board(GameDir::Contents::Nothing);
+  const char* names[] = {"TRADER ONE", "TRADER TWO", "TRADER THREE", "TRADER FOUR"};
+  std::vector<std::unique_ptr<RemoteCaller>> callers;
+  for (int node = 1; node <= 4; ++node) {
+    const bool socketIo = node <= 2;
+    SocketPair line = MakeSocketPair();
+    const std::string handle = socketIo ? std::to_string(line.door.get()) : "-1";
+    std::string text;
+    for (const std::string& l :
+         {std::string(socketIo ? "2" : "0"), handle, std::string("38400"),
+          std::string("Synchronet BBS for Linux Version 3.22"), std::to_string(node),
+          std::string(names[node - 1]), std::string("Trader"), std::string("50"), std::string("60"),
+          std::string("1"), std::to_string(node)}) {
+      text += l + "\n";
+    }
+    const fs::path temp = board.path() / ("node" + std::to_string(node)) / "temp";
+    fs::create_directories(temp);
+    WriteFile(temp / "DOOR32.SYS", text);
+    DoorStart start{.args = {"bourse.cfg", (temp / "DOOR32.SYS").string()},
+                    .env = SysopEnvironment(std::to_string(node))};
+    if (socketIo) {
+      callers.push_back(CallerOnSocket(dir, start, line.door.get(), std::move(line.caller)));
+    } else {
+      start.env.push_back("BOURSE_CALLER=stdio");
+      callers.push_back(CallerOnPty(dir, start));
+    }
+  }
+  for (auto& caller : callers) ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+  for (int node = 1; node <= 4; ++node) {
+    EXPECT_TRUE(fs::exists(dir.path() / "nodes" / (std::to_string(node) + ".sock"))) << node;
+  }
+  for (auto& caller : callers) {
+    EXPECT_EQ(PlayShort(*caller, {.titleSeen = true}), 0) << caller->received();
+    const std::string& seen = caller->received();
+    EXPECT_NE(seen.find("One Board", seen.find("Please wait while")), std::string::npos) << seen;
+  }
+  const std::string log = ReadFile(dir.path() / "bourse.log");
+  for (const char* name : names) {
+    EXPECT_NE(log.find(std::string(name) + " enter the game"), std::string::npos) << log;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
+// A board that names a handle it never left open: 3 and 4 are then the
+// door's own wake pipe, and must never become the caller's line.
+TEST(BoardLaunch, AStaleHandleLeavesTheCallerOnStandardIo) {
+  for (const char* handle : {"3", "4"}) {
+    SCOPED_TRACE(handle);
+    GameDir dir;
+    dir.UseDropFile("door32.sys", Door32SysText("2", handle, "Test BBS", "60", "\r\n"));
+    std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = SysopEnvironment("5")});
+    PlayWholeVisit(dir, *caller);
+  }
+}
+
 TEST(BoardLaunch, DelIsBackspace) {
   // "2", DEL, "3", Enter buys stock 3 (at $18: 555 shares of $10,000), not stock 2 ($22: 454).
   GameDir dir;
@@ -226,6 +289,10 @@ TEST(LineErrors, ALineThatCannotBeOpenedIsNamedNeverACarrierLost) {
       {"DOOR.SYS", CrLfText(DoorSysLines("COM1:")), "BOURSE_COM1=fd:987", "BOURSE_COM1=fd:987"},
       {"door32.sys", Door32SysText("2", "-1", "ENiGMA-BBS", "546", "\r\n"), "BOURSE_SEED=1",
        "DOOR32.SYS handle -1"},
+      {"door32.sys", Door32SysText("2", "3", "Test BBS", "60", "\r\n"), "BOURSE_SEED=1",
+       "DOOR32.SYS handle 3"},
+      {"door32.sys", Door32SysText("2", "4", "Test BBS", "60", "\r\n"), "BOURSE_SEED=1",
+       "DOOR32.SYS handle 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);

@@ -2,8 +2,9 @@
 // under DESTDIR lay out exactly the program, its shipped files and the manual
 // page; the installed program lays out a game from its own installed files
 // and plays it; the manual page lints clean and names every setting; the
-// build configures without GoogleTest; and the Debian package holds the same
-// files and names the C library as its only dependency.
+// build configures without GoogleTest; and the Debian package is laid out as
+// Debian lays out a game, names the C library as its only dependency and is
+// clean for lintian. A tool that is not installed skips its test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,14 +60,15 @@ Ran RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
           ReadFile(err)};
 }
 
-// The program, or a failure naming the Debian package that brings it.
-::testing::AssertionResult Installed(const std::string& program, const std::string& package) {
-  if (RunProgram({"sh", "-c", "command -v " + program}).exit == 0) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << program << " is needed for this test: apt-get install " << package;
+bool OnPath(const std::string& program) {
+  return RunProgram({"sh", "-c", "command -v " + program}).exit == 0;
 }
+
+// A test that runs a program which is not installed is skipped, naming the
+// Debian package that brings it (`./run test` installs them all).
+#define SKIP_WITHOUT(program, package) \
+  if (!OnPath(program))                \
+  GTEST_SKIP() << (program) << " is not installed: apt-get install " << (package)
 
 // The files an installation under prefix holds, without the leading slash.
 std::set<std::string> InstalledFiles(const std::string& prefix) {
@@ -138,11 +140,11 @@ TEST(Install, TheInstalledProgramLaysOutAGameFromItsOwnFilesAndPlaysIt) {
 
 TEST(ManualPage, LintsCleanWithGroffAndMandoc) {
   const std::string page = (kSource / "man/bourse.6").string();
-  ASSERT_TRUE(Installed("groff", "groff-base"));
+  SKIP_WITHOUT("groff", "groff-base");
+  SKIP_WITHOUT("mandoc", "mandoc");
   const Ran groff = RunProgram({"groff", "-ww", "-z", "-man", page});
   EXPECT_EQ(groff.exit, 0);
   EXPECT_EQ(groff.err, "");
-  ASSERT_TRUE(Installed("mandoc", "mandoc"));
   const Ran mandoc = RunProgram({"mandoc", "-T", "lint", "-W", "style", page});
   EXPECT_EQ(mandoc.exit, 0) << mandoc.out << mandoc.err;
   EXPECT_EQ(mandoc.out + mandoc.err, "");
@@ -194,22 +196,31 @@ TEST(Build, WithoutGoogleTestTheGameStillConfiguresAndTheTestsSayWhatToInstall) 
   EXPECT_NE(strict.err.find("GTest"), std::string::npos) << strict.err;
 }
 
-TEST(Package, TheDebHoldsTheInstallationAndNeedsOnlyTheCLibrary) {
-  ASSERT_TRUE(Installed("dpkg-deb", "dpkg"));
-  ASSERT_TRUE(Installed("dpkg-shlibdeps", "dpkg-dev"));
-  ASSERT_TRUE(Installed("file", "file"));  // CPack finds the programs to read with it
-  GameDir out(GameDir::Contents::Nothing);
-  const Ran cpack =
-      RunProgram({BOURSE_CPACK, "-G", "DEB", "--config",
-                  std::string(BOURSE_BUILD_DIR) + "/CPackConfig.cmake", "-B", out.path().string()});
-  ASSERT_EQ(cpack.exit, 0) << cpack.out << cpack.err;
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(out.path())) {
-    if (e.path().extension() == ".deb") deb = e.path();
+// The Debian package, built by CPack from this build tree as `make package` does.
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT("dpkg-deb", "dpkg");
+    SKIP_WITHOUT("dpkg-shlibdeps", "dpkg-dev");
+    SKIP_WITHOUT("file", "file");  // CPack finds the programs to read with it
+    const Ran cpack = RunProgram({BOURSE_CPACK, "-G", "DEB", "--config",
+                                  std::string(BOURSE_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                                  out_.path().string()});
+    ASSERT_EQ(cpack.exit, 0) << cpack.out << cpack.err;
+    for (const auto& e : fs::directory_iterator(out_.path())) {
+      if (e.path().extension() == ".deb") deb_ = e.path();
+    }
+    ASSERT_FALSE(deb_.empty()) << cpack.out;
   }
-  ASSERT_FALSE(deb.empty()) << cpack.out;
 
-  const Ran contents = RunProgram({"dpkg-deb", "-c", deb.string()});
+  GameDir out_{GameDir::Contents::Nothing};
+  fs::path deb_;
+};
+
+// Debian's layout of a game: the program in /usr/games, the manual page
+// compressed, the copyright file and the changelog in /usr/share/doc/bourse.
+TEST_F(Package, HoldsTheGameInDebiansLayoutAndNeedsOnlyTheCLibrary) {
+  const Ran contents = RunProgram({"dpkg-deb", "-c", deb_.string()});
   ASSERT_EQ(contents.exit, 0) << contents.err;
   std::set<std::string> files;
   std::istringstream lines(contents.out);
@@ -217,10 +228,14 @@ TEST(Package, TheDebHoldsTheInstallationAndNeedsOnlyTheCLibrary) {
     const size_t name = line.find(" ./");
     if (name != std::string::npos && line[0] != 'd') files.insert(line.substr(name + 3));
   }
-  EXPECT_EQ(files, InstalledFiles("usr")) << contents.out;
+  std::set<std::string> expected = {"usr/games/bourse", "usr/share/man/man6/bourse.6.gz",
+                                    "usr/share/doc/bourse/copyright",
+                                    "usr/share/doc/bourse/changelog.gz"};
+  for (const std::string& name : ShippedFileNames()) expected.insert("usr/share/bourse/" + name);
+  EXPECT_EQ(files, expected) << contents.out;
   EXPECT_NE(contents.out.find("-rwxr-xr-x root/root"), std::string::npos) << contents.out;
 
-  const Ran fields = RunProgram({"dpkg-deb", "-f", deb.string(), "Package", "Section", "Depends"});
+  const Ran fields = RunProgram({"dpkg-deb", "-f", deb_.string(), "Package", "Section", "Depends"});
   ASSERT_EQ(fields.exit, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: bourse\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
@@ -230,6 +245,28 @@ TEST(Package, TheDebHoldsTheInstallationAndNeedsOnlyTheCLibrary) {
   } else {
     EXPECT_NE(fields.out.find("libc6"), std::string::npos) << fields.out;
   }
+
+  // Unpacked, the manual page is the source tree's, and the program in
+  // /usr/games finds its shipped files in ../share/bourse.
+  GameDir root(GameDir::Contents::Nothing);
+  ASSERT_EQ(RunProgram({"dpkg-deb", "-x", deb_.string(), root.path()}).exit, 0);
+  const Ran page = RunProgram({"gzip", "-dc", (root.path() / "usr/share/man/man6/bourse.6.gz")});
+  EXPECT_EQ(page.out, ReadFile(kSource / "man/bourse.6"));
+  const fs::path players = root.path() / "usr/share/bourse/players.dat";
+  WriteFile(players, "from the package");
+  GameDir game(GameDir::Contents::Nothing);
+  const Ran init = RunProgram({(root.path() / "usr/games/bourse").string(), "--init", game.path()});
+  ASSERT_EQ(init.exit, 0) << init.out << init.err;
+  EXPECT_EQ(ReadFile(game.path() / "players.dat"), "from the package");
+}
+
+// lintian, Debian's own check of a package, finds no error and no warning.
+TEST_F(Package, IsLintianClean) {
+  SKIP_WITHOUT("lintian", "lintian");
+  const Ran lintian = RunProgram({"lintian", "--fail-on", "error,warning", deb_.string()});
+  EXPECT_EQ(lintian.exit, 0) << lintian.out << lintian.err;
+  EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
+  EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
 }
 
 }  // namespace

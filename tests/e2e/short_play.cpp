@@ -27,8 +27,8 @@ bool AwaitAll(PlaySide& side, std::initializer_list<const char*> texts) {
 }  // namespace
 
 int PlayShort(PlaySide& side, const ShortPlay& play) {
-  if (!AwaitAll(side, {"to Continue"}) || !side.Type("\r")) return -1;
-  if (!AwaitAll(side, {"Days left"})) return -1;
+  if (!play.titleSeen && !AwaitAll(side, {"to Continue"})) return -1;
+  if (!side.Type("\r") || !AwaitAll(side, {"Days left"})) return -1;
   side.Settle();
   if (play.viewHighScores) {
     if (!side.Type("v") || !AwaitAll(side, {"to Continue"}) || !side.Type("\r")) return -1;

@@ -16,6 +16,7 @@
 namespace bourse::e2e {
 
 struct ShortPlay {
+  bool titleSeen = false;  // the title's "to Continue" has been awaited already
   bool viewHighScores = false;
   bool seeTopTen = false;
 };

@@ -233,6 +233,7 @@ TEST(ClearOutStocks, ClearsOnlyCompaniesAtZeroOrBelow) {
   t[0].move = -5;
   t[0].netChange = -7;
   t[0].costBasis = Dollars(9);
+  t[0].averagePaid = 2.25;
   t[1].price = 1;
   t[1].held = 4;
   ClearOutStocks(t);
@@ -242,6 +243,7 @@ TEST(ClearOutStocks, ClearsOnlyCompaniesAtZeroOrBelow) {
   EXPECT_EQ(t[0].netChange, 0);
   EXPECT_EQ(t[0].available, 0);
   EXPECT_EQ(t[0].costBasis, Money());
+  EXPECT_EQ(t[0].averagePaid, 0);
   EXPECT_EQ(t[1].held, 4);
   EXPECT_EQ(t[1].available, 2000);
 }

@@ -81,37 +81,39 @@ void PrintTo(const SmallChartCase& c, std::ostream* out) {
 }
 
 // With 11 days on the axis each day takes three columns: two of blocks and
-// a blank one. Green (a) for a rise, red (c) for a fall, grey (7) for no
-// change and for the start, dark grey (8) for the days still to come.
+// a blank one. A column's top cell is filled by quarters (light, medium and
+// dark shade, then a block): the low is one quarter, the high twelve. Green
+// (a) for a rise, red (c) for a fall, grey (7) for no change and for the
+// start, dark grey (8) for the middle gridline and the days still to come.
 const SmallChartCase kSmallCharts[] = {
     {"Rising",
      {kRising},
-     {" 1 ABC  15                             ", "   15┤            ▄▄ ██                ",
-      "     │      ▄▄ ██ ██ ██                ", "   10┤▄▄ ██ ██ ██ ██ ██ ░░░░░░░░░░░░░░░"},
-     {".7.fff..ee.............................", "...778............aa.aa................",
-      ".....8......aa.aa.aa.aa................", "...77877.aa.aa.aa.aa.aa.888888888888888"}},
+     {" 1 ABC  15 +50%                        ", "   15┤            ▒▒ ██                ",
+      " 12.5┤──────░░─██─██─██────────────────", "   10┤░░ ▓▓ ██ ██ ██ ██ ···············"},
+     {".7.fff..ee.aaaa........................", "...778............aa.aa................",
+      ".77778888888aa8aa8aa8aa8888888888888888", "...77877.aa.aa.aa.aa.aa.888888888888888"}},
     {"Falling",
      {kFalling},
-     {" 1 ABC  10                             ", "   20┤██ ▄▄                            ",
-      "     │██ ██ ██ ▄▄                      ", "   10┤██ ██ ██ ██ ██ ▄▄ ░░░░░░░░░░░░░░░"},
-     {".7.fff..ee.............................", "...77877.cc............................",
-      ".....877.cc.cc.cc......................", "...77877.cc.cc.cc.cc.cc.888888888888888"}},
-    {"FlatHasOneLabelBesideItsColumns",
+     {" 1 ABC  10 -50%                        ", "   20┤██ ▒▒                            ",
+      "   15┤██─██─██─░░──────────────────────", "   10┤██ ██ ██ ██ ▓▓ ░░ ···············"},
+     {".7.fff..ee.cccc........................", "...77877.cc............................",
+      "...778778cc8cc8cc8888888888888888888888", "...77877.cc.cc.cc.cc.cc.888888888888888"}},
+    {"FlatHasOneLabelBesideItsColumnsAndNoGridline",
      {kFlat},
-     {" 1 ABC  30                             ", "     │                                 ",
-      "   30┤▄▄ ▄▄ ▄▄ ▄▄ ▄▄ ▄▄                ", "     │██ ██ ██ ██ ██ ██ ░░░░░░░░░░░░░░░"},
-     {".7.fff..ee.............................", ".....8.................................",
+     {" 1 ABC  30 0%                          ", "     │                                 ",
+      "   30┤▒▒ ▒▒ ▒▒ ▒▒ ▒▒ ▒▒                ", "     │██ ██ ██ ██ ██ ██ ···············"},
+     {".7.fff..ee.77..........................", ".....8.................................",
       "...77877.77.77.77.77.77................", ".....877.77.77.77.77.77.888888888888888"}},
-    {"OutOfTheGameFallsToZeroThenShowsNothing",
+    {"OutOfTheGameFallsToTheFloorThenShowsNothing",
      {kFailing},
      {" 1 ABC                  out of the game", "    5┤██                               ",
-      "     │██ ██                            ", "    0┤██ ██ ██ ▄▄       ░░░░░░░░░░░░░░░"},
+      "  2.5┤██─██────────────────────────────", "    0┤██ ██ ▓▓ __       ···············"},
      {".7.fff..................ccc.cc.ccc.cccc", "....7877...............................",
-      ".....877.cc............................", "....7877.cc.cc.cc.......888888888888888"}},
+      "..7778778cc8888888888888888888888888888", "....7877.cc.cc.cc.......888888888888888"}},
     {"OnePointOnlySaysSo",
      {{{35}}},
      {" 1 ABC  35            no market day yet", "     │                                 ",
-      "   35┤▄▄                               ", "     │██ ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"},
+      "   35┤▒▒                               ", "     │██ ······························"},
      {".7.fff..ee............77.777777.777.777", ".....8.................................",
       "...77877...............................", ".....877.888888888888888888888888888888"}},
 };
@@ -136,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Courses, SmallChart, ::testing::ValuesIn(kSmallCharts),
 TEST(SmallChart, ShowsLabelsAsGivenWithoutControlBytesAndLongPricesShortened) {
   const PriceHistory history = HistoryOf({{{1234567, 2345678}}});
   const ChartPicture pic = DrawSmallChart(history.Series(0), {10, "A\x1b[", "x"}, 2);
-  EXPECT_EQ(Utf8Row(pic, 0).substr(0, 17), "10 A [  2345678  ");
+  EXPECT_EQ(Utf8Row(pic, 0).substr(0, 22), "10 A [  2345678 +90%  ");
   EXPECT_EQ(Utf8Row(pic, 1).substr(0, 8), "2346k┤");  // the box-drawing character is 3 bytes
   EXPECT_EQ(Utf8Row(pic, 3).substr(0, 5), "1235k");
 }
@@ -197,40 +199,85 @@ TEST(PriceHistory, SpansThePlayAndKeepsItsLatestDaysWhenThePlayIsLonger) {
   EXPECT_EQ(s.prices.back(), static_cast<Count>(kHistoryDays + 4));
 }
 
-// A company's chart large, with its news days: days across, price up.
-TEST(StockChart, DrawsDaysAcrossPriceUpAndMarksTheNewsDays) {
-  Course course = kRising;
-  course.news = {NewsKind::None,       NewsKind::Dividend, NewsKind::EarningsDown,
-                 NewsKind::EarningsUp, NewsKind::Layoffs,  NewsKind::Distribution};
-  const PriceHistory history = HistoryOf({course});
-  ChartsView view;
-  view.history = &history;
-  view.axisDays = 11;
-  view.marketDays = 10;
-  view.productName = "Bourselot!";
-  view.labels[0] = {1, "BSM", "Bluestone Mining         "};
-  const ChartPicture pic = DrawStockChartScreen(view, 0);
-  ASSERT_EQ(pic.rows(), kChartScreenRows);
-  const std::vector<std::pair<int, std::string>> golden = {
-      {0, " Bourselot!                       PRICE CHART"},
-      {1, " 1 BSM  Bluestone Mining           now 15   low 10   high 15"},
-      {3, "    15┤                              █████"},
-      {10, "      │                  █████ █████ █████"},
-      {17, "    10┤▄▄▄▄▄ █████ █████ █████ █████ █████ ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"},
-      {18, "      └┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────"},
-      {19, "  day  0     1     2     3     4     5     6     7     8     9     10"},
-      {20, " news        D     E     E     L     S"},
-      {21, " E earnings up  E earnings down  L layoffs  D dividend  S shares distributed"},
-  };
+// The rows of a picture without their trailing blanks.
+void ExpectRows(const ChartPicture& pic, const std::vector<std::pair<int, std::string>>& golden) {
   for (const auto& [row, text] : golden) {
     std::string shown = Utf8Row(pic, row);
     shown.erase(shown.find_last_not_of(' ') + 1);
     EXPECT_EQ(shown, text) << "row " << row;
   }
+}
+
+ChartsView ViewOf(const PriceHistory& history, size_t axisDays) {
+  ChartsView view;
+  view.history = &history;
+  view.axisDays = axisDays;
+  view.marketDays = static_cast<double>(axisDays) - 1;
+  view.productName = "Bourselot!";
+  view.labels[0] = {1, "BSM", "Bluestone Mining         "};
+  return view;
+}
+
+// A company's chart large, with its news days: days across, price up, the
+// middle gridline where a column of the middle price ends, the news marks
+// told apart by sign as well as colour.
+TEST(StockChart, DrawsDaysAcrossPriceUpAndMarksTheNewsDays) {
+  Course course = kRising;
+  course.news = {NewsKind::None,       NewsKind::Dividend, NewsKind::EarningsDown,
+                 NewsKind::EarningsUp, NewsKind::Layoffs,  NewsKind::Distribution};
+  const PriceHistory history = HistoryOf({course});
+  const ChartPicture pic = DrawStockChartScreen(ViewOf(history, 11), 0);
+  ASSERT_EQ(pic.rows(), kChartScreenRows);
+  ExpectRows(
+      pic, {
+               {0, " Bourselot!                       PRICE CHART"},
+               {1, " 1 BSM  Bluestone Mining           now 15   low 10   high 15"},
+               {3, "    15┤                              █████"},
+               {8, "      │                  ▄▄▄▄▄ █████ █████"},
+               {9, "  12.5┤──────────────────█████─█████─█████───────────────────────────────"},
+               {16, "    10┤▄▄▄▄▄ █████ █████ █████ █████ █████ ······························"},
+               {17, "      └┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────┬─────"},
+               {18, "  day  0     1     2     3     4     5     6     7     8     9     10"},
+               {19, " news        D     -     +     L     S"},
+               {20, " + earnings up  - earnings down  L layoffs  D dividend  S shares distributed"},
+               {21, " █ rose  █ fell  █ unchanged  · to come  ─ middle price"},
+           });
   // Each news mark in its colour: earnings down red, up green.
-  EXPECT_EQ(pic.At(20, 19).attr, kFellColour);
-  EXPECT_EQ(pic.At(20, 25).attr, kRoseColour);
+  EXPECT_EQ(pic.At(19, 19).attr, kFellColour);
+  EXPECT_EQ(pic.At(19, 25).attr, kRoseColour);
+  EXPECT_EQ(pic.At(9, 7).attr, kGridColour);
   EXPECT_EQ(pic.At(2, 1).ch, ' ');  // no note for a company in the game after a market day
+}
+
+// The caller's shares: the abbreviation highlighted and the shares beside
+// the small chart (in place of the first day's note); on the large chart
+// the average price paid, to the cent, as a line across the blank cells of
+// its row with its label, and in the legend.
+TEST(StockChart, MarksTheCallersHoldingAndTheAveragePricePaid) {
+  const PriceHistory rising = HistoryOf({kRising});
+  const ChartPicture small = DrawSmallChart(rising.Series(0), {1, "ABC", "A"}, 11, {120, 11});
+  EXPECT_EQ(Utf8Row(small, 0), " 1 ABC  15 +50%                held 120");
+  EXPECT_EQ(small.At(0, 3).attr, kHeldAttr);
+  const PriceHistory firstDay = HistoryOf({{{35}}});
+  EXPECT_EQ(Utf8Row(DrawSmallChart(firstDay.Series(0), {1, "ABC", "A"}, 11, {5, 35}), 0),
+            " 1 ABC  35                       held 5");
+
+  ChartsView view = ViewOf(rising, 11);
+  view.holdings[0] = {40, 37.0 / 3};
+  const ChartPicture pic = DrawStockChartScreen(view, 0);
+  ExpectRows(pic,
+             {
+                 {1, " 1 BSM  Bluestone Mining           now 15   low 10   high 15   paid 12.33"},
+                 {10,
+                  " 12.33┤──────────────────█████─█████─█████──────────────────────────────"
+                  "─"},
+                 {21,
+                  " █ rose  █ fell  █ unchanged  · to come  ─ middle price  ─ you paid "
+                  "(average)"},
+             });
+  EXPECT_EQ(pic.At(10, 0).attr, kPaidColour);
+  EXPECT_EQ(pic.At(10, 8).attr, kPaidColour);
+  EXPECT_EQ(pic.At(10, 25).attr, kRoseColour);  // the line goes behind the columns
 }
 
 TEST(StockChart, SaysWhenItsCompanyWentOutOfTheGame) {
@@ -296,9 +343,10 @@ TEST_P(ChartsScreenTest, ShowsTheDrawingAndEnterAloneGoesToTheReport) {
   EXPECT_EQ(ChartsScreen(play_), ScreenId::StockReport);
   const platform::ScreenModel shown = Shown();
   ExpectShows(shown, DrawChartsScreen(View()));
-  EXPECT_EQ(shown.RowText(3), " 1 S0~  15                               6 S5~  15");
+  EXPECT_EQ(shown.RowText(1).substr(60), "Market day 5 of 10");
+  EXPECT_EQ(shown.RowText(3), " 1 S0~  15 +50%                          6 S5~  15 +50%");
   EXPECT_EQ(shown.RowText(6),
-            "   10┤▄▄ ██ ██ ██ ██ ██ ░░░░░░░░░░░░░░░    10┤▄▄ ██ ██ ██ ██ ██ ░░░░░░░░░░░░░░░");
+            "   10┤░░ ▓▓ ██ ██ ██ ██ ···············    10┤░░ ▓▓ ██ ██ ██ ██ ···············");
   EXPECT_EQ(shown.RowText(23), " Stock [1-10] for its chart, <ENTER> for the report-");
 }
 
@@ -308,7 +356,7 @@ TEST_P(ChartsScreenTest, OnTheFirstDayEveryChartShowsItsOnePointAndSaysSo) {
   ChartsScreen(play_);
   const platform::ScreenModel shown = Shown();
   ExpectShows(shown, DrawChartsScreen(View()));
-  EXPECT_EQ(shown.RowText(2).substr(0, 37), " Start of the play, no market day yet");
+  EXPECT_EQ(shown.RowText(1).substr(61), "Start of the play");
   for (int row = 3; row <= 19; row += 4) {
     EXPECT_EQ(shown.RowText(row).substr(22, 17), "no market day yet") << row;
     EXPECT_EQ(shown.RowText(row).substr(62), "no market day yet") << row;
@@ -328,6 +376,35 @@ TEST_P(ChartsScreenTest, AStockNumberShowsItsChartLargeAndEnterGoesBackToTheChar
   const platform::ScreenModel shown = Shown();
   ExpectShows(shown, DrawStockChartScreen(View(), 1));
   EXPECT_EQ(shown.RowText(2).substr(0, 17), " 2 S1~  Company 1");
+}
+
+// A whole play of 30 days with a move nearly every day, news and shares
+// held of every company: the screen is still one stream of less than 8 KB
+// (a colour change sends only the codes that differ), and it shows the drawing.
+TEST_P(ChartsScreenTest, AThirtyDayPlayIsOneStreamOfLessThan8KB) {
+  std::vector<Course> courses;
+  for (int i = 0; i < kStockCount; ++i) {
+    Course c;
+    for (int day = 0; day <= 31; ++day) {
+      c.prices.push_back(static_cast<Count>(20 + (day * 7 + i * 3) % 17 + day / 2));
+      c.news.push_back(static_cast<NewsKind>((day + i) % 6));
+    }
+    courses.push_back(c);
+  }
+  play_.history = HistoryOf(courses);
+  play_.config.daysPerPlay = 30;
+  for (Stock& s : play_.stocks) {
+    s.held = 1500;
+    s.averagePaid = 27.25;
+  }
+  t_.KeyAt(1, "\r");
+  ChartsScreen(play_);
+  ChartsView view = View();
+  view.axisDays = PlayAxisDays(30, play_.history.days());
+  view.marketDays = PlayMarketDays(30);
+  for (Holding& h : view.holdings) h = {1500, 27.25};
+  ExpectShows(Shown(), DrawChartsScreen(view));
+  EXPECT_LT(t_.link().Sent().size(), 8192u);
 }
 
 TEST_P(ChartsScreenTest, ACommandKeyAndEnterDoWhatTheyDoAtTheCommandPrompt) {

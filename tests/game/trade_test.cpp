@@ -53,6 +53,26 @@ TEST(Trade, PartialSaleKeepsTheCostBasisUntilTheLastShare) {
   EXPECT_EQ(cash, Dollars(1100));
 }
 
+// The average price paid a share held: purchases weigh in by their amounts,
+// a partial sale leaves it (unlike the cost basis over the shares left), the
+// last share sold clears it.
+TEST(Trade, AveragePaidIsWhatASharePaidOnAverageWhateverWasSold) {
+  Stock s = At(30);
+  Money cash = Dollars(10'000);
+  ASSERT_TRUE(Buy(s, cash, 10));
+  EXPECT_DOUBLE_EQ(s.averagePaid, 30);
+  s.price = 40;
+  ASSERT_TRUE(Sell(s, cash, 4));
+  EXPECT_DOUBLE_EQ(s.averagePaid, 30);  // costBasis / held would say 50
+  ASSERT_TRUE(Buy(s, cash, 6));
+  EXPECT_DOUBLE_EQ(s.averagePaid, 35);  // 6 at 30 and 6 at 40
+  ASSERT_TRUE(Sell(s, cash, 12));
+  EXPECT_DOUBLE_EQ(s.averagePaid, 0);
+  s.price = 12.5f;
+  ASSERT_TRUE(Buy(s, cash, 3));  // paid $37, the trade's whole dollars
+  EXPECT_DOUBLE_EQ(s.averagePaid, 37.0 / 3);
+}
+
 TEST(Trade, AmountIsTheWholeDollarsOfAFractionalPrice) {
   Stock s = At(12.5f);
   Money cash = Dollars(100);

@@ -7,7 +7,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/local_screen.h"
 #include "tests/support/pty_pair.h"
@@ -156,21 +159,49 @@ TEST(RawTerminal, RestoredWhenTheProgramDiesOrExits) {
   }
 }
 
-TEST(LocaleIsUtf8, ReadsTheEnvironmentAndLeavesTheProgramsLocale) {
-  const char* old = std::getenv("LC_ALL");
-  const std::string saved = old ? old : "";
+// The terminal's character set from the settings alone: the locale's when one
+// is set, UTF-8 when none is, CP437 whenever BOURSE_SYSOP_CP437=1.
+TEST(TerminalIsUtf8, ReadsTheSettingsAndLeavesTheProgramsLocale) {
+  const std::vector<std::string> names = {"LC_ALL", "LC_CTYPE", "LANG", "BOURSE_SYSOP_CP437"};
+  std::vector<std::optional<std::string>> saved;
+  for (const std::string& n : names) {
+    const char* v = std::getenv(n.c_str());
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  }
   const std::string before = std::setlocale(LC_ALL, nullptr);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_TRUE(LocaleIsUtf8());
-  setenv("LC_ALL", "C", 1);
-  EXPECT_FALSE(LocaleIsUtf8());
-  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);  // not installed: judged by its name
-  EXPECT_TRUE(LocaleIsUtf8());
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> set;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {{}, true},  // no locale at all: a board's service, a cron job
+      {{{"LC_ALL", "C.UTF-8"}}, true},
+      {{{"LC_ALL", "C"}}, false},
+      {{{"LANG", "C"}}, false},
+      {{{"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}, true},
+      {{{"LANG", ""}, {"LC_ALL", ""}}, true},    // empty is unset
+      {{{"LC_ALL", "xx_NOWHERE.UTF-8"}}, true},  // not installed: judged by its name
+      {{{"LC_ALL", "xx_NOWHERE.ISO-8859-1"}}, false},
+      {{{"BOURSE_SYSOP_CP437", "1"}}, false},
+      {{{"BOURSE_SYSOP_CP437", "1"}, {"LC_ALL", "C.UTF-8"}}, false},
+      {{{"BOURSE_SYSOP_CP437", "0"}}, true},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& n : names) unsetenv(n.c_str());
+    for (const auto& [name, value] : c.set) {
+      setenv(name.c_str(), value.c_str(), 1);
+      shown += name + "=" + value + " ";
+    }
+    EXPECT_EQ(TerminalIsUtf8(), c.utf8) << shown;
+  }
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
-  if (old) {
-    setenv("LC_ALL", saved.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (saved[i]) {
+      setenv(names[i].c_str(), saved[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i].c_str());
+    }
   }
 }
 

@@ -71,13 +71,12 @@ TestVisit::TestVisit(const TestVisitOptions& options) {
   cs.minutesAllowed = 999;
   cs.doorActive = true;
   if (options.remote) {
-    cs.localOnly = false;
     cs.connectText = "38400";
-    link_->OpenPort(1, 0, 8, 0, 0, 2);
-    visit_->carrierArmed = true;
+    cs.comPort = 1;
+    visit_->OpenLine();
   } else {
-    cs.localOnly = true;
     cs.connectText = "LOCAL";
+    visit_->StayLocal();
   }
 }
 
