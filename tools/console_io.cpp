@@ -120,23 +120,43 @@ std::optional<std::string> ToolConsole::Prompt(std::string_view prompt) {
   return line;
 }
 
-std::string ToolConsole::ReadText(std::string_view prompt) {
+template <typename Parse>
+std::optional<std::string> ToolConsole::Ask(std::string_view prompt, bool keepOnEmpty,
+                                            Parse parse) {
   for (;;) {
     std::optional<std::string> line = Prompt(prompt);
     if (!line) throw InputEnded();
-    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
+    if (keepOnEmpty && platform::Trim(*line).empty()) return std::nullopt;
+    if (std::optional<std::string> answer = parse(*line)) return answer;
     PrintLine(kRedoMessage);
   }
 }
 
+namespace {
+auto NumberTextWithin(double limit) {
+  return [limit](std::string_view line) -> std::optional<std::string> {
+    std::optional<double> answer = ParseNumberAnswer(line);
+    if (answer && std::fabs(*answer) <= limit) return platform::Trim(line);
+    return std::nullopt;
+  };
+}
+}  // namespace
+
+std::string ToolConsole::ReadText(std::string_view prompt) {
+  return *Ask(prompt, false, ParseTextAnswer);
+}
+
 std::string ToolConsole::ReadNumberText(std::string_view prompt, double limit) {
-  for (;;) {
-    std::optional<std::string> line = Prompt(prompt);
-    if (!line) throw InputEnded();
-    std::optional<double> answer = ParseNumberAnswer(*line);
-    if (answer && std::fabs(*answer) <= limit) return platform::Trim(*line);
-    PrintLine(kRedoMessage);
-  }
+  return *Ask(prompt, false, NumberTextWithin(limit));
+}
+
+std::optional<std::string> ToolConsole::ReadTextOrKeep(std::string_view prompt) {
+  return Ask(prompt, true, ParseTextAnswer);
+}
+
+std::optional<std::string> ToolConsole::ReadNumberTextOrKeep(std::string_view prompt,
+                                                             double limit) {
+  return Ask(prompt, true, NumberTextWithin(limit));
 }
 
 double ToolConsole::ReadNumber(std::string_view prompt, double limit) {

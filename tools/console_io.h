@@ -61,11 +61,20 @@ class ToolConsole {
   // values that must be read exactly.
   std::string ReadNumberText(std::string_view prompt, double limit);
 
+  // The same two, where an empty answer (Enter alone, or blanks) keeps what
+  // is set: nullopt then. A quoted "" is an empty text.
+  std::optional<std::string> ReadTextOrKeep(std::string_view prompt);
+  std::optional<std::string> ReadNumberTextOrKeep(std::string_view prompt, double limit);
+
   // Leaves the terminal in its normal colours.
   void Finish();
 
  private:
   std::optional<std::string> ReadLine();
+  // Prompts until parse takes the answer, or the answer is empty and
+  // keepOnEmpty; nullopt for an empty answer kept.
+  template <typename Parse>
+  std::optional<std::string> Ask(std::string_view prompt, bool keepOnEmpty, Parse parse);
   void Write(std::string_view bytes);
   void EndLine();
 

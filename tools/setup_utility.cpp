@@ -6,12 +6,15 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/data/data_files.h"
 #include "game/data/records.h"
 #include "game/data/top_ten_file.h"
 #include "platform/directory_lock.h"
+#include "platform/dos_path.h"
 #include "platform/file_replacements.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 #include "tools/game_files.h"
 
@@ -48,8 +51,28 @@ void SaveGameConfig(const game::GameConfig& config) {
   game::WriteSysopCfg(config);
 }
 
+// bourse.cfg's four lines as they stand (blank where the file has none or
+// cannot be read): what an empty answer of entry 1 keeps.
+std::array<std::string, 4> CurrentDoorConfig() {
+  std::array<std::string, 4> current;
+  try {
+    if (!platform::FileExists(kDoorCfg)) return current;
+    const std::vector<std::string> lines = platform::ReadLines(kDoorCfg);
+    for (size_t i = 0; i < current.size() && i < lines.size(); ++i) current[i] = lines[i];
+  } catch (const platform::Failure&) {
+    // An unreadable file keeps nothing; the entry writes it afresh.
+  }
+  return current;
+}
+
+// The answer, or what stands when the answer is empty.
+std::string Kept(std::optional<std::string> answer, const std::string& current) {
+  return answer ? std::move(*answer) : current;
+}
+
 After MakeDoorConfig(UtilityState& s) {
   ToolConsole& c = s.console;
+  const std::array<std::string, 4> current = CurrentDoorConfig();
   BlankLines(c, 2);
   c.SetColour(1);
   c.PrintLine("Now setting up your configuration file!");
@@ -58,7 +81,7 @@ After MakeDoorConfig(UtilityState& s) {
   c.PrintLine("Enter the complete PATH to your caller information file:");
   c.PrintLine("(DOOR.SYS, CALLINFO.BBS, etc....)");
   c.SetColour(7);
-  const std::string dropFile = c.ReadText("PATH ---> ");
+  const std::string dropFile = Kept(c.ReadTextOrKeep("PATH ---> "), current[0]);
   struct Question {
     const char* heading;
     std::string answer;
@@ -66,12 +89,13 @@ After MakeDoorConfig(UtilityState& s) {
   std::array<Question, 3> questions = {{{"Enter your BBS Name:", {}},
                                         {"Enter the SysOp's first name:", {}},
                                         {"Enter the SysOp's last name:", {}}}};
-  for (Question& q : questions) {
+  for (size_t i = 0; i < questions.size(); ++i) {
+    Question& q = questions[i];
     c.PrintLine();
     c.SetColour(15);
     c.PrintLine(q.heading);
     c.SetColour(7);
-    q.answer = c.ReadText("BBS ---> ");
+    q.answer = Kept(c.ReadTextOrKeep("BBS ---> "), current[i + 1]);
   }
   c.PrintLine();
   std::string bytes = dropFile + "\r\n";
@@ -109,12 +133,17 @@ void AskBulletinPaths(ToolConsole& c, game::GameConfig& next) {
   c.SetColour(15);
   c.PrintLine("Enter the complete PATH to your color bulletin:");
   c.SetColour(7);
-  next.colourBulletinPath = c.ReadText("PATH ---> ");
+  next.colourBulletinPath = Kept(c.ReadTextOrKeep("PATH ---> "), next.colourBulletinPath);
   c.PrintLine();
   c.SetColour(15);
   c.PrintLine("Enter the complete PATH to your mono bulletin:");
   c.SetColour(7);
-  next.monoBulletinPath = c.ReadText("PATH ---> ");
+  next.monoBulletinPath = Kept(c.ReadTextOrKeep("PATH ---> "), next.monoBulletinPath);
+}
+
+// A count answered, or the one that stands when the answer is empty.
+void KeepCount(const std::optional<std::string>& answer, game::Count& count) {
+  if (answer) count = static_cast<game::Count>(platform::NumericValue(*answer));
 }
 
 void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
@@ -123,7 +152,7 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
   c.PrintLine("Enter how many GAME DAYS the user gets per play:");
   c.PrintLine("I recommend 30-40 per play.");
   c.SetColour(7);
-  next.daysPerPlay = static_cast<game::Count>(c.ReadNumber("Game Days ---> ", kCountLimit));
+  KeepCount(c.ReadNumberTextOrKeep("Game Days ---> ", kCountLimit), next.daysPerPlay);
   c.PrintLine();
   c.SetColour(9);
   c.PrintLine("You must now decide how many times a player may enter the");
@@ -132,31 +161,36 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
   c.SetColour(15);
   c.PrintLine("Enter how many times per a day a person may enter the door:");
   c.SetColour(7);
-  next.timesPerDay = static_cast<game::Count>(c.ReadNumber("TIMES/DAY --->", kCountLimit));
+  KeepCount(c.ReadNumberTextOrKeep("TIMES/DAY --->", kCountLimit), next.timesPerDay);
   c.PrintLine();
   c.SetColour(15);
   c.PrintLine("Enter starting money (without comma's):");
   c.PrintLine("I recommend starting them with 10000.");
   c.SetColour(7);
-  next.startingMoney =
-      game::Money::FromNumberText(c.ReadNumberText("Starting Money --->", kMoneyLimit));
+  if (std::optional<std::string> money =
+          c.ReadNumberTextOrKeep("Starting Money --->", kMoneyLimit)) {
+    next.startingMoney = game::Money::FromNumberText(*money);
+  }
 }
 
 // A Y/N switch: its explanation, then the question.
 template <size_t N>
-std::string AskSwitch(ToolConsole& c, const std::array<const char*, N>& explanation,
-                      const char* prompt) {
+std::optional<std::string> AskSwitch(ToolConsole& c, const std::array<const char*, N>& explanation,
+                                     const char* prompt) {
   c.PrintLine();
   c.SetColour(9);
   for (const char* line : explanation) c.PrintLine(line);
   c.PrintLine();
   c.SetColour(7);
-  return c.ReadText(prompt);
+  return c.ReadTextOrKeep(prompt);
 }
 
 void AskSwitches(ToolConsole& c, game::GameConfig& next) {
-  next.ansiCheck = AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> ");
-  next.statusLines = AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> ");
+  next.ansiCheck =
+      Kept(AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> "),
+           next.ansiCheck);
+  next.statusLines =
+      Kept(AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> "), next.statusLines);
 }
 
 After MakeGameConfig(UtilityState& s) {
@@ -229,7 +263,9 @@ After RenameStocks(UtilityState& s) {
     c.PrintLine(StockHeading(i, stock.name));
     c.PrintLine("Enter the NEW stock name: (25 characters only!)");
     c.PrintLine(" .........1.........2.....");
-    stock.name = game::FixedText(game::StorableName(c.ReadText(" ")), game::kStockNameLength);
+    if (std::optional<std::string> name = c.ReadTextOrKeep(" ")) {
+      stock.name = game::FixedText(game::StorableName(*name), game::kStockNameLength);
+    }
   }
   c.ClearScreen();
   c.PrintLine("Now you must enter a 3 LETTER abbreviation for each of the stocks:");
@@ -237,7 +273,9 @@ After RenameStocks(UtilityState& s) {
     game::StockDefinition& stock = next.stocks[static_cast<size_t>(i)];
     c.PrintLine(StockHeading(i, stock.name));
     c.PrintLine("...");
-    stock.abbrev = game::FixedText(game::StorableName(c.ReadText("")), game::kAbbrevLength);
+    if (std::optional<std::string> abbrev = c.ReadTextOrKeep("")) {
+      stock.abbrev = game::FixedText(game::StorableName(*abbrev), game::kAbbrevLength);
+    }
   }
   for (game::StockDefinition& stock : next.stocks) stock.abbrev = platform::Capitals(stock.abbrev);
   c.SetColour(12);
