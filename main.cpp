@@ -11,6 +11,7 @@
 
 #include "door/console_commands.h"
 #include "door/visit.h"
+#include "game/data/data_files.h"
 #include "game/visit_runner.h"
 #include "platform/clock.h"
 #include "platform/inherited_descriptors.h"
@@ -20,6 +21,7 @@
 #include "platform/terminal.h"
 #include "platform/waiter.h"
 #include "tools/init_command.h"
+#include "tools/league_command.h"
 #include "tools/tools.h"
 
 namespace {
@@ -35,12 +37,14 @@ constexpr const char* kHelp =
     "                              /N or /%IRQ% gives the serial interrupt line\n"
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
+    "       bourse LEAGUE [DIR]    the league's exchange with the mailer (run it from cron)\n"
     "       bourse --init DIR      lay out a new game directory in DIR\n"
-    "       bourse WATCH N         this terminal as node N's console (Ctrl-] detaches)\n"
-    "       bourse WHO             the nodes in play\n"
+    "       bourse WATCH N [DIR]   this terminal as node N's console (Ctrl-] detaches)\n"
+    "       bourse WHO [DIR]       the nodes in play\n"
     "       bourse --help | --version\n"
     "Run it in the game directory, which holds sysop.cfg, players.dat, bxhighs.dat,\n"
-    "bxhweek.dat and the screen files bx001.dat to bx010.dat.\n";
+    "bxhweek.dat and the screen files bx001.dat to bx010.dat; WATCH and WHO may\n"
+    "name it (DIR) instead.\n";
 
 // The sysop's terminal on standard input and output, when they are one.
 std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
@@ -50,13 +54,15 @@ std::optional<bourse::door::SysopTerminalParts> OpenSysopTerminal(
       bourse::platform::RawTerminal::Open(STDIN_FILENO);
   if (!raw) return std::nullopt;
   const bool utf8 = bourse::platform::TerminalIsUtf8();
+  const int io = raw->io();  // never blocks the visit
   return bourse::door::SysopTerminalParts{
-      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(STDIN_FILENO, clock),
-      std::make_unique<bourse::platform::Renderer>(STDOUT_FILENO, utf8), utf8};
+      std::move(*raw), std::make_unique<bourse::platform::TerminalKeyboard>(io, clock),
+      std::make_unique<bourse::platform::Renderer>(io, utf8), utf8};
 }
 
 bourse::door::VisitParts RealParts(std::vector<std::string> args,
-                                   bourse::platform::InheritedDescriptors inherited) {
+                                   bourse::platform::InheritedDescriptors inherited,
+                                   bourse::platform::StopSignals& stopSignals) {
   bourse::door::VisitParts parts;
   parts.inherited = std::move(inherited);
   auto clock = std::make_unique<bourse::platform::SystemClock>();
@@ -65,6 +71,7 @@ bourse::door::VisitParts RealParts(std::vector<std::string> args,
   // Opened by call start once it knows that the caller is not on standard I/O.
   parts.openSysopTerminal = [&clock = *clock] { return OpenSysopTerminal(clock); };
   parts.stopSignal = [] { return bourse::platform::StopSignals::Seen(); };
+  parts.takeHangUps = [&stopSignals] { stopSignals.TakeHangUps(); };
   parts.link = std::make_unique<bourse::platform::PortLink>(*waiter, parts.lineSettings);
   parts.clock = std::move(clock);
   parts.waiter = std::move(waiter);
@@ -93,17 +100,23 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
   // The watcher's terminal is restored by its own handlers on any signal.
-  if (bourse::door::IsConsoleCommand(command)) {
-    return bourse::door::RunConsoleCommand(command, std::cout);
+  if (bourse::door::IsConsoleCommand(args)) {
+    return bourse::door::RunConsoleCommand(args, bourse::game::kSysopCfg, std::cout);
   }
   // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
   bourse::platform::StopSignals stopSignals;
+  if (bourse::tools::IsLeagueCommand(args)) {
+    const bourse::platform::SystemClock clock;
+    const int exitCode = bourse::tools::RunLeague(args, std::cout, clock);
+    const int stoppedBy = bourse::platform::StopSignals::Seen();
+    return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
+  }
   if (bourse::tools::IsToolMode(command)) {
     const int exitCode = bourse::tools::RunToolOnConsole(command);
     // Stopped by a signal: the tool has ended after its last whole step.
     const int stoppedBy = bourse::platform::StopSignals::Seen();
     return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
   }
-  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited)));
+  bourse::door::Visit visit(RealParts(std::move(args), std::move(inherited), stopSignals));
   return bourse::game::RunVisit(visit);
 }

@@ -14,6 +14,7 @@
 #include "door/display.h"
 #include "door/drop_file_io.h"
 #include "door/error_trap.h"
+#include "door/game_folder.h"
 #include "door/input.h"
 #include "platform/dos_path.h"
 #include "platform/line_reader.h"
@@ -40,6 +41,8 @@ constexpr int kLowestOsVersion = 3;
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
+  platform::WriteToBoardLog(
+      "No Configuration file has been specified! (a visit takes CONFIG [DROPFILE] [/N])");
   ErrorScreen(v, "No Configuration file has been specified!", 3);
   v.End(VisitEnd::NotStarted);
 }
@@ -51,6 +54,8 @@ constexpr int kLowestOsVersion = 3;
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
   };
+  platform::WriteToBoardLog(std::string(kLines[0]) + " " + kLines[1] + " " + kLines[2] +
+                            " (it names " + v.cs().dropFilePath + ")");
   LocalBell(v);
   v.screen().Write(kCrLf);
   for (const char* line : kLines) {
@@ -81,6 +86,13 @@ std::string ReplaceFirst(std::string text, std::string_view word, const std::str
 // board's name and the sysop's first and last name.
 void ReadConfiguration(Visit& v, const std::string& configFile, const std::string& dropFile) {
   CallState& cs = v.cs();
+  if (!platform::FileExists(configFile)) {
+    throw platform::Failure(platform::kFileNotFound,
+                            "File not found: " + configFile +
+                                ", the door configuration named on the command line (looked for"
+                                " in " +
+                                platform::FolderOf(configFile) + ")");
+  }
   std::vector<std::string> lines = platform::ReadLines(configFile);
   if (lines.size() < 4) {
     throw platform::Failure(platform::kInputPastEnd, configFile + ": line " +
@@ -158,15 +170,15 @@ void EnterTheGameDirectory(CallState& cs) {
   if (cs.gameFile.empty() || cs.configFile.empty() || platform::FileExists(cs.gameFile)) return;
   std::error_code err;
   const fs::path here = fs::current_path(err);
-  const fs::path there = fs::absolute(platform::ResolvePath(cs.configFile), err).parent_path();
-  if (!err && there != here && platform::FileExists((there / cs.gameFile).string())) {
+  if (const std::optional<std::string> there = FindGameFolder(cs.gameFile, cs.configFile)) {
     cs.dropFilePath = fs::absolute(platform::ResolvePath(cs.dropFilePath), err).string();
-    fs::current_path(there, err);
+    fs::current_path(*there, err);
     if (!err) return;
   }
-  const std::string tried = there == here
+  const std::string there = platform::FolderOf(cs.configFile);
+  const std::string tried = there == here.string()
                                 ? "is not in " + here.string()
-                                : "is in neither " + here.string() + " nor " + there.string();
+                                : "is in neither " + here.string() + " nor " + there;
   throw platform::Failure(platform::kFileNotFound,
                           cs.gameFile + " " + tried +
                               ": start the door in the game directory, or name the door"
@@ -174,17 +186,11 @@ void EnterTheGameDirectory(CallState& cs) {
 }
 
 // A caller's line that cannot be opened is a failure that names where the
-// choice came from; LINTEL.ERR gets that line as well as the trap's.
-// The same for a game directory that is not found. The line opens first, so
-// that a caller on it is told.
+// choice came from; the same for a game directory that is not found. The
+// line opens first, so that a caller on it is told.
 void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
-  try {
-    OpenTheLine(v, localCommand);
-    EnterTheGameDirectory(v.cs());
-  } catch (const platform::Failure& f) {
-    LogFailureDetail(f);
-    throw;
-  }
+  OpenTheLine(v, localCommand);
+  EnterTheGameDirectory(v.cs());
   // The node's console lives in the game directory.
   if (!v.cs().line.LocalOnly()) OfferNodeConsole(v);
 }

@@ -31,6 +31,10 @@ inline constexpr int kTextRows = 23;
 inline constexpr int kColumns = 80;
 
 // The drop files' switches are MinusOneFlags, the door's own states OneFlags.
+// The most minutes a visit has left: what the status line shows whole, close
+// to a week.
+inline constexpr int16_t kMostMinutesLeft = 9999;
+
 struct CallState {
   // Set by the game before StartCall.
   std::string productName;
@@ -45,6 +49,8 @@ struct CallState {
   std::string firstName;
   std::string lastName;
   int32_t securityLevel = 0;
+  // At most kMostMinutesLeft: more (as boards write for unlimited time, or a
+  // number past any range) counts as that.
   int16_t minutesAllowed = 0;
   int16_t timesOn = 0;
   std::string lastCallDate;

@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include <cerrno>
+
 #include "platform/line_io.h"
 #include "platform/retry.h"
 #include "platform/unix_socket.h"
@@ -19,11 +21,15 @@ int MillisecondsUntil(SteadyClock::time_point end) {
 
 }  // namespace
 
-ConsoleLink::Result ConsoleLink::Connect(int node) {
-  platform::Connection c = platform::ConnectTo(NodeSocketPath(node));
+ConsoleLink::Result ConsoleLink::Connect(const NodeSockets& sockets, int node) {
+  platform::Connection c = sockets.Connect(node);
   switch (c.reach) {
-    case platform::Reach::Connected:
+    case platform::Reach::Connected: {
+      const std::optional<platform::PeerCredentials> peer = platform::PeerOf(c.fd.get());
+      if (!peer) return {Reached::Failed, std::nullopt, errno};
+      if (!sockets.Trusts(peer->uid)) return {Reached::NotTheDoor, std::nullopt, 0, peer->uid};
       return {Reached::Connected, ConsoleLink(std::move(c.fd)), 0};
+    }
     case platform::Reach::NoListener:
       return {Reached::NoVisit, std::nullopt, c.error};
     case platform::Reach::Busy:

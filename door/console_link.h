@@ -1,13 +1,17 @@
 // The client's end of a node's console socket (`bourse WATCH`, `bourse WHO`):
-// connecting to a node, and frames in and out with time limits, so that a
-// node that does not answer never holds a client for good.
+// connecting to a node, only to a listener that may speak for it, and frames
+// in and out with time limits, so that a node that does not answer never
+// holds a client for good.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "door/node_sockets.h"
 #include "door/watch_protocol.h"
 #include "platform/fd.h"
 
@@ -16,9 +20,11 @@ namespace bourse::door {
 class ConsoleLink {
  public:
   // NoVisit: no socket for the node, or one left by a visit that died.
-  enum class Reached { Connected, NoVisit, Busy, Failed };
+  // NotTheDoor: its listener runs as a user the sockets' folder does not
+  // trust (the connection is closed at once, before a byte is read).
+  enum class Reached { Connected, NoVisit, Busy, NotTheDoor, Failed };
   struct Result;
-  static Result Connect(int node);
+  static Result Connect(const NodeSockets& sockets, int node);
 
   int fd() const { return fd_.get(); }
 
@@ -42,7 +48,8 @@ class ConsoleLink {
 struct ConsoleLink::Result {
   Reached reached = Reached::Failed;
   std::optional<ConsoleLink> link;
-  int error = 0;  // errno of a failure
+  int error = 0;       // errno of a failure
+  uid_t listener = 0;  // the listener's user, when NotTheDoor
 };
 
 }  // namespace bourse::door

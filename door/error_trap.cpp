@@ -1,10 +1,18 @@
 // The error trap, its log lines and the big letters.
 #include "door/error_trap.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "door/clock_routines.h"
 #include "door/display.h"
+#include "door/game_folder.h"
 #include "platform/append_file.h"
 #include "platform/font8x8.h"
+#include "platform/os.h"
+#include "platform/terminal.h"
 
 namespace bourse::door {
 namespace {
@@ -17,27 +25,46 @@ std::string LogNumber(int64_t n) {
   return out;
 }
 
-void AppendToErrorLog(const std::string& line) {
+void AppendToErrorLogAt(const std::string& path, const std::string& line) {
   try {
-    platform::AppendFile(kErrorLog, line + "\r\n");
+    platform::AppendFile(path, line + "\r\n");
   } catch (const platform::Failure&) {
     // The trap does not trap itself: a log that cannot be written is left as it is.
   }
 }
 
+// LINTEL.ERR in the game's folder, found before the visit has entered it;
+// in the working folder when no folder holds the game.
+void AppendToErrorLog(const Visit& v, const std::string& line) {
+  const std::optional<std::string> game = FindGameFolder(v.cs().gameFile, v.cs().configFile);
+  AppendToErrorLogAt(game ? (std::filesystem::path(*game) / kErrorLog).string() : kErrorLog, line);
+}
+
 // With no sysop's terminal (the caller on standard I/O), nobody but the
 // caller sees that the visit ends on an error: the caller is told in a line,
-// and can tell the sysop.
+// and can tell the sysop. Before the caller's line is found (a door
+// configuration or drop file missing), standard output is where a board
+// that hands doors the caller puts it: the line goes there, or last on the
+// sysop's terminal, which may be the caller's too.
 void TellCallerOfFailure(Visit& v, int code) {
+  const std::string sorry = "Sorry, an error ends the game here: " + platform::ErrorMessage(code) +
+                            ". Please tell the sysop.";
+  if (v.cs().line.state() == LineState::Undecided) {
+    if (v.HasSysopTerminal()) {
+      v.NoteForSysop(sorry);
+    } else {
+      platform::WritePlainLines(STDOUT_FILENO, {sorry}, false);
+    }
+    return;
+  }
   if (v.HasSysopTerminal()) return;
-  SendToCaller(v, std::string(kCrLf) + "Sorry, an error ends the game here: " +
-                      platform::ErrorMessage(code) + ". Please tell the sysop." + kCrLf);
+  SendToCaller(v, std::string(kCrLf) + sorry + kCrLf);
 }
 
 }  // namespace
 
 void LogFailureDetail(const platform::Failure& failure) {
-  AppendToErrorLog(std::string("Lintel: ") + failure.what());
+  AppendToErrorLogAt(kErrorLog, std::string("Lintel: ") + failure.what());
 }
 
 void BigText(Visit& v, std::string_view text, std::string_view fill, int row, int col,
@@ -88,6 +115,10 @@ std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
 }
 
 void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
+  // A visit that cannot start says why in the board's log too.
+  if (v.cs().line.state() == LineState::Undecided) {
+    platform::WriteToBoardLog(detail.empty() ? platform::ErrorMessage(code) : detail);
+  }
   ErrorBanner(v);
   platform::ScreenModel& m = v.model();
   m.MoveCursor(20, 20);
@@ -109,9 +140,12 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
   if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
+  // Logged before anything that may end the visit (the caller's line, a stop
+  // signal during the pause), so the log always has what failed and where.
+  if (!detail.empty()) AppendToErrorLog(v, "Lintel: " + std::string(detail));
+  AppendToErrorLog(v, logLine);
   TellCallerOfFailure(v, code);
   WaitSecondsOrKey(v, 2);
-  AppendToErrorLog(logLine);
 }
 
 void ReportTrap(Visit& v, const platform::Failure& failure) {

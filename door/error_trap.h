@@ -1,6 +1,7 @@
 // The error trap: a failure inside the framework shows a big ERROR! and its
 // reason on the sysop's screen (and tells a caller whom no sysop watches),
-// leaves it in the sysop's note, appends a line to LINTEL.ERR and ends the
+// leaves it in the sysop's note, appends what failed and the trap's line to
+// LINTEL.ERR (before anything that may end the visit) and ends the
 // visit. BigText draws the big letters that call start and end use too.
 #pragma once
 

@@ -3,6 +3,7 @@
 // straight into the local screen's cells.
 #include "door/status_lines.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -177,7 +178,7 @@ void ComputeTimeFigures(Visit& v) {
   if (minutesOn < 0) minutesOn += 1440;
   cs.minutesOn = static_cast<int16_t>(minutesOn);
   int left = cs.minutesAllowed - cs.timeAdjust - minutesUsed;
-  cs.minutesLeft = static_cast<int16_t>(left < 1 ? 0 : left);
+  cs.minutesLeft = static_cast<int16_t>(std::clamp<int>(left, 0, kMostMinutesLeft));
   cs.timeFiguresComputed = true;
 }
 

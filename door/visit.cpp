@@ -42,8 +42,11 @@ void Visit::Supervise() {
   ServeLostCarrier();
 }
 
+// Its keyboard saw the end of input or an error, or its renderer could not
+// write for the terminal's patience. (The local keyboard, not a watcher's.)
 void Visit::LetGoOfGoneTerminal() {
-  if (parts_.keyboard->Gone()) LoseSysopTerminal();  // the local one, not a watcher's
+  const platform::Renderer* renderer = parts_.screen->renderer();
+  if (parts_.keyboard->Gone() || (renderer != nullptr && renderer->Gone())) LoseSysopTerminal();
 }
 
 // A local visit is the sysop's alone: with the terminal gone it is over.
@@ -76,6 +79,7 @@ void Visit::OpenPortOfTheCall() {
 void Visit::OpenLine() {
   OpenPortOfTheCall();
   cs_.line.Opened();
+  if (parts_.takeHangUps) parts_.takeHangUps();
 }
 
 void Visit::CloseLineForReset() {
@@ -114,12 +118,11 @@ void Visit::OpenSysopTerminal() {
   if (!parts_.openSysopTerminal) return;
   std::optional<SysopTerminalParts> opened = parts_.openSysopTerminal();
   if (!opened) return;
-  const int fd = opened->terminal.fd();
   terminal_.emplace(std::move(opened->terminal));
   terminalUtf8_ = opened->utf8;
   parts_.keyboard = std::move(opened->keyboard);
   parts_.screen->AttachRenderer(std::move(opened->renderer));
-  if (parts_.waiter) parts_.waiter->Watch(fd);
+  WatchTheKeyboard();
 }
 
 void Visit::DoWithoutSysopTerminal() {
@@ -135,13 +138,11 @@ void Visit::OpenSysopTerminalForErrors() {
   }
 }
 
-int Visit::ReleaseSysopTerminal() {
-  const int fd = terminal_->fd();
-  if (parts_.waiter) parts_.waiter->Unwatch(fd);
+void Visit::ReleaseSysopTerminal() {
   parts_.screen->DetachRenderer();
   parts_.keyboard = std::make_unique<platform::NoKeyboard>();
+  WatchTheKeyboard();
   terminal_.reset();
-  return fd;
 }
 
 void Visit::LoseSysopTerminal() {
@@ -153,7 +154,9 @@ void Visit::LoseSysopTerminal() {
 void Visit::CloseSysopTerminal() {
   if (!terminal_) return;
   parts_.screen->Present();
-  platform::WritePlainLines(ReleaseSysopTerminal(), sysopNote_, terminalUtf8_);
+  terminal_->GiveBack();
+  platform::WritePlainLines(terminal_->io(), sysopNote_, terminalUtf8_);
+  ReleaseSysopTerminal();
 }
 
 bool Visit::OfferConsole(int node, FactsSource facts) {
@@ -167,9 +170,22 @@ bool Visit::OfferConsole(int node, FactsSource facts) {
   return console_ != nullptr;
 }
 
+// The local keyboard's descriptor is in the wait only while it has room for
+// what arrives: a key that nobody reads now (a pause) must not wake every
+// wait again.
+void Visit::WatchTheKeyboard() {
+  if (!parts_.waiter) return;
+  const int fd = parts_.keyboard->PollFd();
+  if (fd == watchedKeyboard_) return;
+  if (watchedKeyboard_ >= 0) parts_.waiter->Unwatch(watchedKeyboard_);
+  if (fd >= 0) parts_.waiter->Watch(fd);
+  watchedKeyboard_ = fd;
+}
+
 void Visit::WaitUntil(platform::SteadyTime deadline) {
   Supervise();  // a wait is a step: nothing that ends the visit is slept over
   screen().Present();
+  WatchTheKeyboard();
   if (parts_.waiter) parts_.waiter->WaitUntil(deadline);
   keyboard().Pump();
   link().Pump();

@@ -31,7 +31,7 @@ namespace bourse::door {
 // The sysop's terminal once it is open: raw mode held, its keyboard, and the
 // renderer that shows the local screen on it.
 struct SysopTerminalParts {
-  platform::RawTerminal terminal;  // its descriptor is the one the keyboard reads
+  platform::RawTerminal terminal;  // its io() is what the keyboard reads and the renderer writes
   std::unique_ptr<platform::Keyboard> keyboard;
   std::unique_ptr<platform::Renderer> renderer;
   bool utf8 = false;  // the terminal shows UTF-8 (for the text left on it at the end)
@@ -54,6 +54,9 @@ struct VisitParts {
   std::function<std::optional<SysopTerminalParts>()> openSysopTerminal = {};
   // The stop signal seen (SIGHUP, SIGTERM, SIGINT, SIGQUIT), 0 for none.
   std::function<int()> stopSignal = {};
+  // Makes SIGHUP a stop signal whatever the program inherited; run once the
+  // caller's line is open, as the caller's hang-up.
+  std::function<void()> takeHangUps = {};
 };
 
 class Visit;
@@ -135,7 +138,8 @@ class Visit {
 
   // The caller's line, whose state is cs().line. Call start keeps a visit
   // local, or opens the line (the link's OpenPort with the port of the drop
-  // file) and supervises its carrier from then on.
+  // file) and supervises its carrier from then on, with SIGHUP as the
+  // caller's hang-up.
   void StayLocal();
   void OpenLine();
   // The idle reset of a modem line: closed, unsupervised meanwhile, then
@@ -173,9 +177,10 @@ class Visit {
 
  private:
   // Lets go of the open terminal: out of the waiter, its renderer and
-  // keyboard dropped, its mode given back. Returns its descriptor.
-  int ReleaseSysopTerminal();
+  // keyboard dropped, its mode given back.
+  void ReleaseSysopTerminal();
   void OpenPortOfTheCall();
+  void WatchTheKeyboard();
   // The four jobs of the supervision step.
   void LetGoOfGoneTerminal();
   void EndLocalVisitWithoutTerminal();
@@ -192,6 +197,7 @@ class Visit {
   bool ending_ = false;
   std::optional<platform::RawTerminal> terminal_;
   bool terminalUtf8_ = false;
+  int watchedKeyboard_ = -1;  // the local keyboard's descriptor in the waiter
   std::vector<std::string> sysopNote_;
   // After the parts, so it goes first while the screen and the waiter it uses are still there.
   std::unique_ptr<NodeConsole> console_;

@@ -1,5 +1,6 @@
 // The watcher: attaching, the relay between the terminal and the node's
-// socket, the shell, and the banner that names the detach key.
+// socket (the door's drawing filtered on its way to the terminal), the
+// shell, and the banner that names the detach key.
 #include "door/watch_client.h"
 
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include "door/console_link.h"
 #include "platform/child_process.h"
 #include "platform/cp437.h"
+#include "platform/drawing_filter.h"
 #include "platform/line_io.h"
 #include "platform/os.h"
 #include "platform/retry.h"
@@ -122,8 +124,8 @@ std::optional<NodeFacts> Attach(ConsoleLink& link, int node, std::ostream& out) 
 
 class Relay {
  public:
-  Relay(ConsoleLink& link, platform::RawTerminal& terminal, const Banner& banner)
-      : link_(link), terminal_(terminal), banner_(banner) {}
+  Relay(ConsoleLink& link, platform::RawTerminal& terminal, const Banner& banner, bool utf8)
+      : link_(link), terminal_(terminal), banner_(banner), drawing_(utf8) {}
 
   Ending Run() {
     // Frames that came with the door's answer are already read.
@@ -156,10 +158,11 @@ class Relay {
     while (std::optional<Frame> frame = link_.Next()) {
       switch (frame->kind) {
         case FrameKind::Screen:
-          ShowOnTerminal(frame->payload);
+          ShowOnTerminal(drawing_.Pass(frame->payload));
           break;
         case FrameKind::Repaint:
-          ShowOnTerminal(frame->payload);
+          drawing_.Reset();
+          ShowOnTerminal(drawing_.Pass(frame->payload));
           banner_.Show();
           break;
         case FrameKind::Shell:
@@ -215,16 +218,18 @@ class Relay {
   ConsoleLink& link_;
   platform::RawTerminal& terminal_;
   const Banner& banner_;
+  // Only the drawing a renderer makes reaches the terminal.
+  platform::DrawingFilter drawing_;
 };
 
 }  // namespace
 
-int WatchNode(int node, std::ostream& out) {
+int WatchNode(const NodeSockets& sockets, int node, std::ostream& out) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     out << "bourse WATCH needs a terminal on its standard input and output.\n";
     return 1;
   }
-  ConsoleLink::Result reached = ConsoleLink::Connect(node);
+  ConsoleLink::Result reached = ConsoleLink::Connect(sockets, node);
   switch (reached.reached) {
     case ConsoleLink::Reached::Connected:
       break;
@@ -233,6 +238,10 @@ int WatchNode(int node, std::ostream& out) {
       return 1;
     case ConsoleLink::Reached::Busy:
       SayNoAnswer(out, node);
+      return 1;
+    case ConsoleLink::Reached::NotTheDoor:
+      out << "The socket of " << NodeText(node) << " is not the door's: it listens as "
+          << platform::UserNameOf(reached.listener) << ". Not attached.\n";
       return 1;
     case ConsoleLink::Reached::Failed:
       out << "The console of " << NodeText(node)
@@ -250,9 +259,10 @@ int WatchNode(int node, std::ostream& out) {
       out << "The terminal cannot be put into raw mode.\n";
       return 1;
     }
-    const Banner banner(node, *facts, platform::TerminalIsUtf8());
+    const bool utf8 = platform::TerminalIsUtf8();
+    const Banner banner(node, *facts, utf8);
     banner.ShowTitle();
-    ending = Relay(link, *terminal, banner).Run();
+    ending = Relay(link, *terminal, banner, utf8).Run();
     banner.HideTitle();
   }
   switch (ending) {

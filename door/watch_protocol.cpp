@@ -34,8 +34,15 @@ size_t PayloadLength(std::string_view header) {
 
 }  // namespace
 
+std::string NodeSocketName(int node) {
+  return std::to_string(node) + ".sock";
+}
+
 std::string NodeSocketPath(int node) {
-  return std::string(kNodesFolder) + "/" + std::to_string(node) + ".sock";
+  std::string path = kNodesFolder;
+  path += '/';
+  path += NodeSocketName(node);
+  return path;
 }
 
 std::optional<int> NodeOfSocketName(std::string_view name) {

@@ -19,8 +19,10 @@
 
 namespace bourse::door {
 
-// The folder of the nodes' sockets in the game folder, and a node's socket.
+// The folder of the nodes' sockets in the game folder, a node's socket's
+// name there, and its path from the game folder.
 inline constexpr const char* kNodesFolder = "nodes";
+std::string NodeSocketName(int node);
 std::string NodeSocketPath(int node);
 // The node of a socket's file name ("3.sock"); nullopt for any other name.
 std::optional<int> NodeOfSocketName(std::string_view name);

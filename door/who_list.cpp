@@ -1,19 +1,14 @@
 // The list of the nodes in play, asked node by node.
 #include "door/who_list.h"
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "door/console_link.h"
 #include "door/watch_protocol.h"
 #include "platform/cp437.h"
+#include "platform/os.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
 
@@ -25,39 +20,45 @@ using namespace std::chrono_literals;
 constexpr auto kAnswerWait = 2s;
 constexpr size_t kCallerWidth = 25;
 
-// The node numbers of the sockets in the nodes folder, in order.
-std::vector<int> SocketNodes() {
-  std::vector<int> nodes;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(kNodesFolder), closedir);
-  if (!dir) return nodes;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (std::optional<int> node = NodeOfSocketName(entry->d_name)) nodes.push_back(*node);
-  }
-  std::sort(nodes.begin(), nodes.end());
-  return nodes;
+enum class Answer { InPlay, Silent, Unreachable, NotTheDoor, NoVisit };
+
+struct Asked {
+  Answer answer = Answer::Silent;
+  NodeFacts facts;
+  uid_t listener = 0;  // when NotTheDoor
+};
+
+Asked Only(Answer answer) {
+  Asked asked;
+  asked.answer = answer;
+  return asked;
 }
 
-enum class Answer { InPlay, Silent, Unreachable, NoVisit };
-
 // The node's facts, as its console tells them when a client connects.
-Answer Ask(int node, NodeFacts& facts) {
-  ConsoleLink::Result reached = ConsoleLink::Connect(node);
+Asked Ask(const NodeSockets& sockets, int node) {
+  ConsoleLink::Result reached = ConsoleLink::Connect(sockets, node);
   switch (reached.reached) {
     case ConsoleLink::Reached::Connected:
       break;
     case ConsoleLink::Reached::NoVisit:
-      return Answer::NoVisit;
+      return Only(Answer::NoVisit);
     case ConsoleLink::Reached::Busy:
-      return Answer::Silent;
+      return Only(Answer::Silent);
+    case ConsoleLink::Reached::NotTheDoor: {
+      Asked asked = Only(Answer::NotTheDoor);
+      asked.listener = reached.listener;
+      return asked;
+    }
     case ConsoleLink::Reached::Failed:
-      return Answer::Unreachable;
+      return Only(Answer::Unreachable);
   }
   const std::optional<Frame> hello = reached.link->Receive(kAnswerWait);
-  if (!hello || hello->kind != FrameKind::Info) return Answer::Silent;
+  if (!hello || hello->kind != FrameKind::Info) return Only(Answer::Silent);
   std::optional<NodeFacts> told = DecodeFacts(hello->payload);
-  if (!told) return Answer::Silent;
-  facts = *told;
-  return Answer::InPlay;
+  if (!told) return Only(Answer::Silent);
+  Asked asked = Only(Answer::InPlay);
+  asked.facts = *told;
+  return asked;
 }
 
 std::string Padded(std::string text, size_t width) {
@@ -72,30 +73,40 @@ std::string WatchedText(const NodeFacts& f) {
   return text + " since " + f.watchedSince;
 }
 
+// What the list says of a node after its number.
+std::string RowText(const Asked& asked, bool utf8) {
+  const NodeFacts& f = asked.facts;
+  switch (asked.answer) {
+    case Answer::InPlay:
+      break;
+    case Answer::Silent:
+      return "(in play; its console does not answer now)";
+    case Answer::Unreachable:
+      return "(its console cannot be reached)";
+    case Answer::NotTheDoor:
+      return "(its socket is not the door's: it listens as " +
+             platform::UserNameOf(asked.listener) + ")";
+    case Answer::NoVisit:
+      return "";
+  }
+  // Padded by the caller's bytes, each one column on the terminal.
+  return platform::Cp437ForTerminal(Padded(f.caller.substr(0, kCallerWidth), kCallerWidth), utf8) +
+         "  " + platform::RightAligned(std::to_string(f.minutesLeft), 4) + "  " +
+         platform::Cp437ForTerminal(Padded(f.arrived, 7), utf8) + "  " +
+         platform::Cp437ForTerminal(WatchedText(f), utf8);
+}
+
 }  // namespace
 
-int ListNodes(std::ostream& out) {
+int ListNodes(const NodeSockets& sockets, std::ostream& out) {
   const bool utf8 = platform::TerminalIsUtf8();
   bool any = false;
-  for (int node : SocketNodes()) {
-    NodeFacts f;
-    const Answer answer = Ask(node, f);
-    if (answer == Answer::NoVisit) continue;
+  for (int node : sockets.Nodes()) {
+    const Asked asked = Ask(sockets, node);
+    if (asked.answer == Answer::NoVisit) continue;
     if (!any) out << "Node  " << Padded("Caller", kCallerWidth) << "  Left  Arrived  Watched\n";
     any = true;
-    out << platform::RightAligned(std::to_string(node), 4) << "  ";
-    if (answer == Answer::Silent) {
-      out << "(in play; its console does not answer now)\n";
-      continue;
-    }
-    if (answer == Answer::Unreachable) {
-      out << "(its console cannot be reached)\n";
-      continue;
-    }
-    // Padded by the caller's bytes, each one column on the terminal.
-    out << platform::Cp437ForTerminal(Padded(f.caller.substr(0, kCallerWidth), kCallerWidth), utf8)
-        << "  " << platform::RightAligned(std::to_string(f.minutesLeft), 4) << "  "
-        << Padded(f.arrived, 7) << "  " << platform::Cp437ForTerminal(WatchedText(f), utf8) << "\n";
+    out << platform::RightAligned(std::to_string(node), 4) << "  " << RowText(asked, utf8) << "\n";
   }
   if (!any) out << "No node is in play.\n";
   return 0;

@@ -6,6 +6,8 @@
 
 #include "door/error_trap.h"
 #include "door/name_case.h"
+#include "game/league/league_exchange.h"
+#include "game/league/league_settings.h"
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
@@ -31,6 +33,32 @@ void AddCopy(platform::FileReplacements& set, const std::string& from, const std
   }
 }
 
+bool SameEntries(const TopTenList& a, const TopTenList& b) {
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    if (a.entries[i].score != b.entries[i].score || a.entries[i].name != b.entries[i].name) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void LogLeagueFailure(const std::string& what) {
+  door::LogFailureDetail(platform::Failure(platform::kPathFileAccessError, "League: " + what));
+}
+
+// The lock is held; the end of play's step has committed.
+void HandOverToLeague(const platform::DirectoryLock& lock, const ScoreToSave& in) {
+  try {
+    const std::optional<league::LeagueSettings> settings = league::LoadLeagueSettings();
+    if (!settings) return;
+    const league::LeaguePassResult result = league::RunLeaguePass(
+        lock, *settings, in.moment, {false, in.monoBulletinPath, in.colourBulletinPath});
+    for (const std::string& failure : result.copyFailures) LogLeagueFailure(failure);
+  } catch (const platform::Failure& f) {
+    LogLeagueFailure(f.what());
+  }
+}
+
 std::string ProperName(std::string name) {
   door::NameCase(name);
   return name;
@@ -43,8 +71,9 @@ std::string ProperName(std::string name) {
 // number of players. The replacement is renamed over the file only when the
 // set commits, after every line has been read and checked: a damaged line
 // anywhere stops the save with the file as it was. The end of play is one
-// step: players.dat, bxhighs.dat, the list, its bulletins, the page and the
-// sysop's copies are all new or all old, whenever the program is stopped.
+// step: players.dat, bxhighs.dat, the list, its bulletins, the dates of its
+// scores, the page and the sysop's copies are all new or all old, whenever
+// the program is stopped.
 
 SavedEntry SavePlayerEntry(const EntryToSave& in) {
   platform::DirectoryLock lock;
@@ -89,11 +118,15 @@ SavedScore SaveFinalScore(const ScoreToSave& in) {
     step.Add(kHighScoreDat, FormatHighScore(high));
   }
   TopTenList list = LoadTopTen(in.baseName);
+  const TopTenList before = list;
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
+  const ScoreDates dates = DatesAfterPlay(list, ReadScoreDates(), in.name, in.today);
   const TopTenBulletins bulletins =
       AddTopTenFiles(step, TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
-  const StandingsPageFile page =
-      AddStandingsPage(step, list, high, in.productName, in.today, in.time);
+  step.Add(kScoreDatesFile, FormatScoreDates(list, dates));
+  const PageHeading heading{in.productName, in.boardName, in.connectUrl,
+                            in.today,       in.time,      in.utcOffsetMinutes};
+  const StandingsPageFile page = AddStandingsPage(step, list, dates, high, heading);
 
   SavedScore saved{list.bulletinName, {}};
   const std::string colourName = ColourBulletinName(list.bulletinName);
@@ -110,11 +143,11 @@ SavedScore SaveFinalScore(const ScoreToSave& in) {
     if (!pageCopy.empty()) AddCopy(step, page.path, page.bytes, pageCopy);
   }
   step.Commit();
+  if (!SameEntries(before, list)) HandOverToLeague(lock, in);
   return saved;
 }
 
 void StopOnFileFailure(door::Visit& v, const platform::Failure& failure) {
-  door::LogFailureDetail(failure);
   door::ErrorTrap(v, failure);
 }
 

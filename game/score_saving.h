@@ -15,6 +15,7 @@
 #include "door/visit.h"
 #include "game/data/data_files.h"
 #include "game/player_entry_rules.h"
+#include "platform/clock.h"
 #include "platform/failure.h"
 
 namespace bourse::game {
@@ -42,6 +43,12 @@ struct ScoreToSave {
   std::string productName;
   std::string monoBulletinPath;    // the sysop's copy of the plain bulletin ("" for none)
   std::string colourBulletinPath;  // the sysop's copy of the colour bulletin ("" for none)
+  // For the standings page: the board's name and connect line ("" for none)
+  // and the local time's offset from UTC.
+  std::string boardName;
+  std::string connectUrl;
+  int utcOffsetMinutes = 0;
+  platform::LocalTime moment = {};  // the moment of today and time, for the league's week
 };
 
 // Under the lock: reads players.dat, finds or enrols the caller and, when the
@@ -57,10 +64,13 @@ struct SavedScore {
 
 // Under the lock, as one step: the caller's records in players.dat take the
 // score, the all-time high score rises when beaten, the weekly list takes the
-// score and its three files and the standings page are written, and the
-// bulletins are copied to the sysop's paths, the page beside the colour
-// bulletin's copy (a copy that cannot be made is a line in LINTEL.ERR, and
-// the save goes on without it).
+// score and its three files, the dates of its scores and the standings page
+// are written, and the bulletins are copied to the sysop's paths, the page
+// beside the colour bulletin's copy (a copy that cannot be made is a line in
+// LINTEL.ERR, and the save goes on without it). When the board plays in a
+// league and the list changed, its packet is handed to the league once the
+// step has committed (a league that fails is a line in LINTEL.ERR: the
+// play's own save stands).
 SavedScore SaveFinalScore(const ScoreToSave& save);
 
 // The error trap for a save that failed: a line with the file and what was

@@ -2,6 +2,8 @@
 #include "game/top_ten.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "game/data/data_files.h"
 #include "platform/dos_path.h"
@@ -15,7 +17,6 @@ namespace bourse::game {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr const char* kNoName = "NO NAME";
 constexpr size_t kRuleLength = 79;
 constexpr char kDoubleRule = static_cast<char>(205);  // the PC's double horizontal line
 constexpr size_t kScoreColumn = 57;                   // plain bulletin, from 1
@@ -25,17 +26,6 @@ constexpr const char* kDateColour = "\x1b[1;32;40m";
 constexpr const char* kRuleColour = "\x1b[1;33;40m";
 constexpr const char* kLeaderColour = "\x1b[1;31;40m";
 constexpr const char* kEntryColour = "\x1b[1;36;40m";
-
-std::string DefaultBulletinName(std::string_view baseName) {
-  return platform::Trim(baseName) + ".BLT";
-}
-
-TopTenEntry ParseEntry(std::string_view line) {
-  size_t comma = line.find(',');
-  if (comma == std::string_view::npos) return TopTenEntry{0, ""};
-  return TopTenEntry{platform::ToInt32(platform::NumericValue(line.substr(0, comma))),
-                     std::string(line.substr(comma + 1))};
-}
 
 // The score as the list file prints a number: a blank or a minus sign, the
 // digits, one blank.
@@ -74,23 +64,6 @@ std::string DoubleRule() {
 
 }  // namespace
 
-std::string FreshTopTenFile(std::string_view baseName) {
-  std::string out = DefaultBulletinName(baseName) + kCrLf;
-  for (int i = 0; i < 10; ++i) out += std::string("0,") + kNoName + kCrLf;
-  return out;
-}
-
-TopTenList ParseTopTen(std::string_view content, std::string_view baseName) {
-  std::vector<std::string> lines = platform::SplitLines(content);
-  TopTenList list;
-  list.bulletinName = lines.empty() ? "" : lines[0];
-  if (platform::Trim(list.bulletinName).empty()) list.bulletinName = DefaultBulletinName(baseName);
-  for (size_t e = 0; e < list.entries.size(); ++e) {
-    list.entries[e] = e + 1 < lines.size() ? ParseEntry(lines[e + 1]) : TopTenEntry{0, ""};
-  }
-  return list;
-}
-
 TopTenList LoadTopTen(std::string_view baseName) {
   std::string fileName = TopTenFileName(baseName);
   long long size = platform::FileSize(fileName);
@@ -127,6 +100,46 @@ void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
     list.entries.back() = TopTenEntry{score, StorableName(nameCase(userName))};
   }
   SortTopTen(list);
+}
+
+ScoreDates DatesAfterPlay(const TopTenList& list, std::string_view datesFile,
+                          const std::string& userName, std::string_view today) {
+  // The file's names and dates, the latest line for a name counting.
+  std::vector<std::pair<std::string, std::string>> known;
+  for (std::string_view rest = datesFile; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    RecordReader r(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    std::string name = platform::Capitals(r.Text());
+    std::string date = r.Text();
+    if (!name.empty() && r.AtEnd() && date.size() <= 10) known.emplace_back(name, date);
+  }
+  const std::string caller = platform::Capitals(StorableName(userName));
+  ScoreDates dates;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const std::string key = platform::Capitals(list.entries[i].name);
+    if (key == caller) {
+      dates[i] = today;
+      continue;
+    }
+    for (const auto& [name, date] : known) {
+      if (name == key) dates[i] = date;
+    }
+  }
+  return dates;
+}
+
+std::string FormatScoreDates(const TopTenList& list, const ScoreDates& dates) {
+  std::string out;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    if (!dates[i].empty())
+      out += RecordWriter().Text(list.entries[i].name).Text(dates[i]).Line(kScoreDatesFile);
+  }
+  return out;
+}
+
+std::string ReadScoreDates(std::string_view path) {
+  return platform::FileExists(path) ? platform::ReadFile(path) : "";
 }
 
 void SortTopTen(TopTenList& list) {

@@ -1,5 +1,6 @@
 // The weekly top-ten list: its list file (BOURSE.BUL), loading, updating
-// and sorting it, and the plain and colour bulletins written beside it.
+// and sorting it, the plain and colour bulletins written beside it, and the
+// dates of its scores (bxhdates.dat), which the list file has no room for.
 #pragma once
 
 #include <array>
@@ -13,26 +14,6 @@
 #include "platform/file_replacements.h"
 
 namespace bourse::game {
-
-struct TopTenEntry {
-  int32_t score = 0;  // whole dollars
-  std::string name;
-};
-
-struct TopTenList {
-  std::string bulletinName;  // the plain bulletin's file name, first line of the list file
-  std::array<TopTenEntry, 10> entries;
-};
-
-// The list file of a new week: baseName + ".BLT", then ten "0,NO NAME".
-std::string FreshTopTenFile(std::string_view baseName);
-
-// Reads a list file's content: the first line is the bulletin name; each of
-// the next ten lines holding a comma gives the rounded number before its
-// first comma as the score and the text after it as the name. A line
-// without a comma, or one missing, gives score 0 and an empty name. An empty
-// first line reads as the default bulletin name baseName + ".BLT".
-TopTenList ParseTopTen(std::string_view content, std::string_view baseName);
 
 // Loads the list file of baseName, first deleting one shorter than 10 bytes
 // (a damaged list); a missing one reads as a fresh list.
@@ -49,6 +30,23 @@ std::optional<std::string> ListedBulletin(std::string_view baseName, const std::
 // Then the list is sorted. A double quote in a name is kept as an apostrophe.
 void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
                   const std::function<std::string(std::string)>& nameCase);
+
+// The date of each entry's score: bxhdates.dat, one record line a score with
+// the name as the list holds it and the date text, written with the list at
+// every end of play. A week's list holds only scores of that week, so a name
+// on it has the date of its last play's end.
+inline constexpr const char* kScoreDatesFile = "bxhdates.dat";
+using ScoreDates = std::array<std::string, 10>;  // by entry; "" when unknown
+
+// The dates after a play: the caller's entry (names compared in capitals) has
+// today, every other entry the date that the file's content gives its name,
+// or none. A line of the file that does not read is left out.
+ScoreDates DatesAfterPlay(const TopTenList& list, std::string_view datesFile,
+                          const std::string& userName, std::string_view today);
+// The file's bytes: a line for every entry with a date.
+std::string FormatScoreDates(const TopTenList& list, const ScoreDates& dates);
+// The file's content, "" when there is none.
+std::string ReadScoreDates(std::string_view path = kScoreDatesFile);
 
 // Highest score first; entries with equal scores keep their order.
 void SortTopTen(TopTenList& list);

@@ -22,20 +22,31 @@ class TerminalSignalsIgnored {
     sigaction(SIGINT, &ignore, &savedInt_);
     sigaction(SIGQUIT, &ignore, &savedQuit_);
   }
-  ~TerminalSignalsIgnored() { Restore(); }
-  TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
-  TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;
-  // The previous actions back; in the child, so that the keys act on it as
-  // they did on this program before.
-  void Restore() const {
+  ~TerminalSignalsIgnored() {
     sigaction(SIGINT, &savedInt_, nullptr);
     sigaction(SIGQUIT, &savedQuit_, nullptr);
   }
+  TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
+  TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;
 
  private:
   struct sigaction savedInt_ {};
   struct sigaction savedQuit_ {};
 };
+
+// Every signal's default action and none blocked, whatever this program or
+// whoever started it ignored, caught or blocked: the program run starts as
+// from a login.
+void DefaultSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  // SIGKILL, SIGSTOP and the C library's own signals refuse, and keep theirs.
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 [[noreturn]] void ExecOnTerminal(const std::string& program, int terminalFd) {
   if (terminalFd >= 0) {
@@ -56,7 +67,7 @@ int RunOnTerminal(const std::string& program, int terminalFd) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    ignored.Restore();
+    DefaultSignals();
     ExecOnTerminal(program, terminalFd);
   }
   int status = 0;

@@ -1,7 +1,8 @@
 // Running another program on a terminal and waiting for it: the child gets
 // the terminal as its standard input, output and error and no other
-// descriptor of this program, and the terminal's interrupt and quit keys
-// reach the child only: this program ignores them until the child is done.
+// descriptor of this program, every signal's default action and an empty
+// signal mask, and the terminal's interrupt and quit keys reach the child
+// only: this program ignores them until the child is done.
 #pragma once
 
 #include <string>

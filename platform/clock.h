@@ -11,6 +11,13 @@ namespace bourse::platform {
 using SteadyTime = std::chrono::steady_clock::time_point;
 using Millis = std::chrono::milliseconds;
 
+// A day of the calendar.
+struct CalendarDate {
+  int year = 2026;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+};
+
 struct LocalTime {
   int year = 2026;
   int month = 1;  // 1..12
@@ -19,7 +26,8 @@ struct LocalTime {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
-  int weekday = 4;  // 0 Sunday .. 6 Saturday
+  int weekday = 4;           // 0 Sunday .. 6 Saturday
+  int utcOffsetMinutes = 0;  // how far the local time is ahead of UTC
 };
 
 class Clock {
@@ -47,7 +55,8 @@ class FakeClock final : public Clock {
   void AdvanceTo(SteadyTime t);
 
  private:
-  int64_t epochMillis_;  // local wall time as milliseconds since 1970-01-01 00:00 (no zone)
+  int64_t epochMillis_;   // local wall time as milliseconds since 1970-01-01 00:00 (no zone)
+  int utcOffsetMinutes_;  // the zone's offset, as set
   SteadyTime steady_;
 };
 
@@ -57,7 +66,18 @@ std::string DateText(const LocalTime& t);
 std::string TimeText(const LocalTime& t);
 // hours * 3600 + minutes * 60 + seconds of the clock (not rounded).
 int32_t SecondsOfDay(const LocalTime& t);
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t year, int month, int day);
+struct CivilDate {
+  int64_t year;
+  int month;
+  int day;
+};
+CivilDate CivilFromDays(int64_t days);
+
 // Day of the week for a calendar date: 0 Sunday .. 6 Saturday.
 int DayOfWeek(int year, int month, int day);
+// The date `days` days after (before, for a negative number) a date.
+CalendarDate DaysLater(const CalendarDate& date, int days);
 
 }  // namespace bourse::platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -73,6 +74,12 @@ std::string ResolvePath(std::string_view dosPath) {
     out = JoinPath(out, spelled);
   }
   return out.empty() ? "." : out;
+}
+
+std::string FolderOf(std::string_view dosPath) {
+  std::error_code err;
+  const std::filesystem::path absolute = std::filesystem::absolute(ResolvePath(dosPath), err);
+  return err ? std::string() : absolute.parent_path().lexically_normal().string();
 }
 
 bool FileExists(std::string_view dosPath) {

@@ -16,6 +16,9 @@ namespace bourse::platform {
 std::string ResolvePath(std::string_view dosPath);
 
 bool FileExists(std::string_view dosPath);
+// The absolute folder a name is looked for in: its own folder, or the
+// working folder for a bare name (for messages about a missing file).
+std::string FolderOf(std::string_view dosPath);
 // Size in bytes, or -1 when the file does not exist.
 long long FileSize(std::string_view dosPath);
 // Removes the file; a missing file is no failure.

@@ -204,8 +204,8 @@ void ReplaceFile(std::string_view dosPath, std::string_view bytes, Readers reade
   set.Commit();
 }
 
-void CopyFile(std::string_view fromDosPath, std::string_view toDosPath) {
-  ReplaceFile(toDosPath, ReadFile(fromDosPath));
+void CopyFile(std::string_view fromDosPath, std::string_view toDosPath, Readers readers) {
+  ReplaceFile(toDosPath, ReadFile(fromDosPath), readers);
 }
 
 }  // namespace bourse::platform

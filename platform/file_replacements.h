@@ -98,6 +98,7 @@ class FileReplacements {
 void ReplaceFile(std::string_view dosPath, std::string_view bytes,
                  Readers readers = Readers::Umask);
 // Copies a file's bytes to another path (replacing it).
-void CopyFile(std::string_view fromDosPath, std::string_view toDosPath);
+void CopyFile(std::string_view fromDosPath, std::string_view toDosPath,
+              Readers readers = Readers::Umask);
 
 }  // namespace bourse::platform

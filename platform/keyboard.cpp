@@ -30,6 +30,10 @@ std::string TerminalKeyboard::ReadWaiting(size_t max) {
   return {};
 }
 
+void TerminalKeyboard::Pump() {
+  if (decoder_.Room() > 0) decoder_.Feed(ReadWaiting(decoder_.Room()), clock_.Steady());
+}
+
 KeyText TerminalKeyboard::ReadKey() {
   const SteadyTime now = clock_.Steady();
   if (auto key = decoder_.Next(now)) return *key;

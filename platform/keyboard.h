@@ -16,7 +16,9 @@ class Keyboard {
   // Takes in what the device has received so far without handing out keys,
   // so that a wait does not wake again for bytes already seen.
   virtual void Pump() {}
-  // A descriptor that becomes readable when key bytes arrive (-1: none).
+  // A descriptor that becomes readable when key bytes arrive; -1 when there
+  // is none, or when the keyboard takes no more bytes until a key is read
+  // (a wait must not wake for bytes it will not read).
   virtual int PollFd() const { return -1; }
   // When a partly received key must be resolved (the lone-Escape timeout).
   virtual std::optional<SteadyTime> Deadline() const { return std::nullopt; }
@@ -36,7 +38,10 @@ class TerminalKeyboard final : public Keyboard {
  public:
   TerminalKeyboard(int fd, const Clock& clock) : fd_(fd), clock_(clock) {}
   KeyText ReadKey() override;
-  int PollFd() const override { return gone_ ? -1 : fd_; }
+  // Takes the waiting bytes into the decoder, as far as it has room: a key
+  // pressed while the door does not read keys (a pause) is kept for later.
+  void Pump() override;
+  int PollFd() const override { return gone_ || decoder_.Room() == 0 ? -1 : fd_; }
   std::optional<SteadyTime> Deadline() const override { return decoder_.Deadline(); }
   bool Gone() const override { return gone_; }
 

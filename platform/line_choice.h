@@ -13,9 +13,10 @@ namespace bourse::platform {
 
 // How a byte stream speaks telnet. Full: the door announces its options,
 // answers the caller's, doubles a 255 it sends and consumes the commands it
-// receives. ReceiveOnly: a board has negotiated with the caller already and
-// escapes what the door sends itself; the door consumes the commands that
-// still arrive and sends none. None: a raw byte stream.
+// receives. ReceiveOnly: the board has negotiated with the caller already
+// (a DOOR32.SYS socket); the door sends no negotiation and its bytes as they
+// are (a 255 is not doubled), and consumes the telnet commands that still
+// arrive. None: a raw byte stream both ways.
 enum class Telnet { None, Full, ReceiveOnly };
 
 // What a setting (or a drop file) names as the caller's line.

@@ -1,14 +1,19 @@
-// What the operating system tells: kernel version, environment, shell, user
-// names, the program's file.
+// What the operating system tells and takes: kernel version, environment,
+// shell, user names, the program's file, a line for the board's log.
 #include "platform/os.h"
 
 #include <limits.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "platform/retry.h"
+#include "platform/text.h"
 
 namespace bourse::platform {
 
@@ -49,6 +54,21 @@ std::string ProgramPath() {
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
   return std::string(buf, static_cast<size_t>(n));
+}
+
+void WriteToBoardLog(std::string_view line) {
+  struct stat out {};
+  struct stat err {};
+  if (fstat(STDERR_FILENO, &err) != 0) return;
+  const bool sameFile =
+      fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+  if (sameFile) return;
+  // One write, once the descriptor can take it (a line is shorter than a
+  // pipe's atomic write): a board that never reads its end holds nothing up.
+  const std::string text = "bourse: " + ControlsAsQuestionMarks(line.substr(0, 400)) + "\n";
+  pollfd p{STDERR_FILENO, POLLOUT, 0};
+  if (RetryOnInterrupt([&] { return poll(&p, 1, 1000); }) != 1 || !(p.revents & POLLOUT)) return;
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace bourse::platform

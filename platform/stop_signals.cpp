@@ -17,19 +17,27 @@ void OnStopSignal(int sig) {
   WakeWaitersFromSignal();
 }
 
+// No SA_RESTART: a blocked wait or read ends at once, and the program looks
+// at the signal before it waits again.
+void Note(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 StopSignals::StopSignals() {
   gStopSignal = 0;
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  // No SA_RESTART: a blocked wait or read ends at once, and the program
-  // looks at the signal before it waits again.
   for (size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], nullptr, &previous_[i]);
-    if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &sa, nullptr);
+    if (previous_[i].sa_handler != SIG_IGN) Note(kSignals[i]);
   }
+}
+
+void StopSignals::TakeHangUps() {
+  Note(SIGHUP);
 }
 
 StopSignals::~StopSignals() {

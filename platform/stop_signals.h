@@ -3,7 +3,8 @@
 // each of them only notes itself and wakes the waiters, so that the program
 // ends in order at its next step: the terminal restored, files whole, the
 // drop file written back. A signal the program was started to ignore (nohup)
-// stays ignored.
+// stays ignored, except SIGHUP once a remote caller's line is open
+// (TakeHangUps).
 #pragma once
 
 #include <signal.h>
@@ -18,6 +19,11 @@ class StopSignals {
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
+
+  // SIGHUP is noted from now on whatever the program inherited: a visit is
+  // bound to its caller, and a board started under nohup ignores SIGHUP for
+  // every door it runs. The previous disposition comes back with the rest.
+  void TakeHangUps();
 
   // The first stop signal seen since the last StopSignals was made; 0 for
   // none. The one piece of state a signal handler can reach, so it is static

@@ -84,10 +84,13 @@ std::string TelnetReceiver::TakeReplies() {
 
 std::string TelnetEscape(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    out += c;
-    if (static_cast<uint8_t>(c) == kIac) out += c;
+  out.reserve(bytes.size() + 16);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t iac = bytes.find(static_cast<char>(kIac), at);
+    const size_t end = iac == std::string_view::npos ? bytes.size() : iac + 1;
+    out.append(bytes.substr(at, end - at));
+    if (iac != std::string_view::npos) out += static_cast<char>(kIac);
+    at = end;
   }
   return out;
 }
@@ -101,20 +104,31 @@ StreamLink::StreamLink(int inFd, int outFd, Telnet telnet, std::function<bool()>
       receiver_(telnet == Telnet::Full) {}
 
 void StreamLink::OpenPort(int port, int, int, int, int32_t, int) {
-  if (port == 0) return;
-  if (!open_ && !announced_) {
-    inMode_ = NonBlockingMode(inFd_);
-    if (outFd_ != inFd_) outMode_ = NonBlockingMode(outFd_);
-  }
-  open_ = true;
-  if (telnet_ == Telnet::Full && !announced_) Send(TelnetReceiver::kOpening);
-  announced_ = true;
-  Pump();
+  if (port != 0) Attach();
 }
 
 void StreamLink::ClosePort() {
+  Detach();
+}
+
+void StreamLink::Attach() {
+  if (!takenOver_) TakeOver();
+  attached_ = true;
   Pump();
-  open_ = false;
+}
+
+void StreamLink::TakeOver() {
+  takenOver_ = true;
+  inMode_ = NonBlockingMode(inFd_);
+  if (outFd_ != inFd_) outMode_ = NonBlockingMode(outFd_);
+  if (outSocket_) SendSegmentsAtOnce(outFd_);
+  if (telnet_ == Telnet::Full) Send(TelnetReceiver::kOpening);
+}
+
+// What has arrived is taken in first, so a hang-up before the detach is seen.
+void StreamLink::Detach() {
+  Pump();
+  attached_ = false;
 }
 
 void StreamLink::FlushInput() {
@@ -123,33 +137,38 @@ void StreamLink::FlushInput() {
 }
 
 bool StreamLink::CharWaiting() {
-  if (!open_) return false;
+  if (!attached_) return false;
   Pump();
   return !lost_ && !received_.empty();
 }
 
 int StreamLink::ReadChar() {
-  if (!open_) return 0;
+  if (!attached_) return 0;
   if (received_.empty()) Pump();
   return received_.empty() ? 0 : received_.Take();
 }
 
 void StreamLink::SendText(std::string_view bytes) {
-  if (!open_ || Lost()) {
-    if (open_) lost_ = true;
+  if (!attached_ || Lost()) {
+    if (attached_) lost_ = true;
     return;
   }
-  Send(telnet_ == Telnet::Full ? TelnetEscape(bytes) : std::string(bytes));
+  // Bytes go out as they are, without a copy, unless telnet has a 255 to double in them.
+  if (telnet_ == Telnet::Full && bytes.find(static_cast<char>(kIac)) != std::string_view::npos) {
+    Send(TelnetEscape(bytes));
+  } else {
+    Send(bytes);
+  }
 }
 
 bool StreamLink::CarrierGone() {
-  if (!open_) return false;
+  if (!attached_) return false;
   Pump();
   return lost_;
 }
 
 void StreamLink::Pump() {
-  if (lost_ || !announced_) return;
+  if (lost_ || !takenOver_) return;
   if (externalLoss_ && externalLoss_()) {
     lost_ = true;
     return;

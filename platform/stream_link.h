@@ -57,8 +57,9 @@ class StreamLink final : public Link {
   // given, tells of a carrier loss seen elsewhere (a stop signal).
   StreamLink(int inFd, int outFd, Telnet telnet, std::function<bool()> externalLoss = {});
 
-  // The first opening announces the telnet options; every opening and
-  // closing only tests the carrier.
+  // A stream has no port to open or close: OpenPort attaches the door to the
+  // stream (taking it over the first time), ClosePort detaches it. While
+  // detached nothing is read out or sent.
   void OpenPort(int port, int irq, int dataBits, int parity, int32_t speed, int flow) override;
   void ClosePort() override;
   void FlushInput() override;
@@ -72,6 +73,12 @@ class StreamLink final : public Link {
   void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
  private:
+  void Attach();
+  void Detach();
+  // Done once, at the first attach: the descriptors made non-blocking
+  // (given their own flags back when the link goes), and with full telnet
+  // the door's options announced.
+  void TakeOver();
   void Take(uint8_t byte);
   void Send(std::string_view raw);
   bool Lost() const { return lost_ || (externalLoss_ && externalLoss_()); }
@@ -83,8 +90,8 @@ class StreamLink final : public Link {
   std::function<bool()> externalLoss_;
   NonBlockingMode inMode_;
   NonBlockingMode outMode_;
-  bool open_ = false;
-  bool announced_ = false;
+  bool takenOver_ = false;  // TakeOver has run
+  bool attached_ = false;   // between an OpenPort and a ClosePort
   bool afterCr_ = false;
   bool lost_ = false;
   std::chrono::milliseconds patience_ = kDefaultSendPatience;

@@ -4,8 +4,10 @@
 // left on its normal screen.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "platform/line_io.h"
 #include "platform/os.h"
 #include "platform/retry.h"
+#include "platform/stop_signals.h"
 
 namespace bourse::platform {
 namespace {
@@ -53,11 +56,14 @@ void WriteRaw(int fd, const char* data, size_t size) {
   }
 }
 
+// Never blocks: the descriptor is non-blocking, so a terminal that takes no
+// more gets its mode back without the last bytes, and the mode is set at
+// once instead of after output that may never drain.
 void RestoreNow() {
   if (!gRestore.armed) return;
   gRestore.armed = 0;
   WriteRaw(gRestore.fd, kLeaveScreen, sizeof kLeaveScreen - 1);
-  tcsetattr(gRestore.fd, TCSADRAIN, &gRestore.saved);
+  tcsetattr(gRestore.fd, TCSANOW, &gRestore.saved);
 }
 
 void RestoreOnSignal(int sig) {
@@ -85,14 +91,34 @@ termios MakeRaw(const termios& saved) {
 }
 
 int SetAttr(int fd, const termios& t) {
-  return RetryOnInterrupt([&] { return tcsetattr(fd, TCSADRAIN, &t); });
+  return RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &t); });
+}
+
+// The terminal as a descriptor of its own, non-blocking; invalid when it
+// cannot be opened anew.
+UniqueFd OpenAnew(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  UniqueFd io(RetryOnInterrupt(
+      [&] { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
+  if (io.valid() && !isatty(io.get())) io.Reset();
+  return io;
+}
+
+// Once a stop signal has come, a terminal that can take no byte now is not
+// waited for: the program has to end.
+bool StoppedWhileFull(int fd) {
+  if (StopSignals::Seen() == 0) return false;
+  pollfd p{fd, POLLOUT, 0};
+  return RetryOnInterrupt([&] { return poll(&p, 1, 0); }) == 0;
 }
 
 // Writes every byte, waiting (never spinning) while a non-blocking terminal
-// is full. False when the terminal is gone or takes no byte for five seconds.
+// is full. False when the terminal is gone, takes no byte for five seconds,
+// or is full after a stop signal.
 bool WriteToTerminal(int fd, std::string_view bytes) {
   constexpr std::chrono::milliseconds kStalled{5000};
-  return WriteAll(fd, /*socket=*/false, bytes, {}, kStalled);
+  return WriteAll(
+      fd, /*socket=*/false, bytes, [fd] { return StoppedWhileFull(fd); }, kStalled);
 }
 
 }  // namespace
@@ -104,12 +130,15 @@ std::optional<RawTerminal> RawTerminal::Open(int fd) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) return std::nullopt;
   if (SetAttr(fd, MakeRaw(saved)) != 0) return std::nullopt;
-  WriteRaw(fd, kEnterScreen, sizeof kEnterScreen - 1);
-  return RawTerminal(fd, saved);
+  UniqueFd io = OpenAnew(fd);
+  const int out = io.valid() ? io.get() : fd;
+  WriteRaw(out, kEnterScreen, sizeof kEnterScreen - 1);
+  return RawTerminal(fd, std::move(io), saved);
 }
 
-RawTerminal::RawTerminal(int fd, const termios& saved) : fd_(fd), saved_(saved) {
-  gRestore.fd = fd;
+RawTerminal::RawTerminal(int fd, UniqueFd io, const termios& saved)
+    : fd_(fd), io_(std::move(io)), saved_(saved) {
+  gRestore.fd = this->io();
   gRestore.saved = saved;
   gRestore.armed = 1;
   if (!gRestore.atExitInstalled) {
@@ -131,7 +160,10 @@ RawTerminal::RawTerminal(int fd, const termios& saved) : fd_(fd), saved_(saved) 
 }
 
 RawTerminal::RawTerminal(RawTerminal&& other) noexcept
-    : fd_(other.fd_), saved_(other.saved_), oldActions_(other.oldActions_) {
+    : fd_(other.fd_),
+      io_(std::move(other.io_)),
+      saved_(other.saved_),
+      oldActions_(other.oldActions_) {
   other.fd_ = -1;
 }
 
@@ -141,16 +173,20 @@ RawTerminal::~RawTerminal() {
   for (int i = 0; i < kFatalSignalCount; ++i) sigaction(kFatalSignals[i], &oldActions_[i], nullptr);
 }
 
+void RawTerminal::GiveBack() {
+  if (fd_ >= 0) RestoreNow();
+}
+
 void RawTerminal::Suspend() {
   if (fd_ < 0) return;
-  WriteRaw(fd_, kLeaveScreen, sizeof kLeaveScreen - 1);
+  WriteRaw(io(), kLeaveScreen, sizeof kLeaveScreen - 1);
   SetAttr(fd_, saved_);
 }
 
 void RawTerminal::Resume() {
   if (fd_ < 0) return;
   SetAttr(fd_, MakeRaw(saved_));
-  WriteRaw(fd_, kEnterScreen, sizeof kEnterScreen - 1);
+  WriteRaw(io(), kEnterScreen, sizeof kEnterScreen - 1);
 }
 
 // ---- Renderer
@@ -235,8 +271,9 @@ void Renderer::AppendChangedCells(const ScreenModel& model, bool all, std::strin
 }
 
 void Renderer::Draw(const ScreenModel& model, int bells) {
+  if (gone_) return;
   const std::string out = Render(model, bells);
-  if (!out.empty() && !WriteToTerminal(fd_, out)) valid_ = false;  // repaint once it works again
+  if (!out.empty() && !WriteToTerminal(fd_, out)) gone_ = true;
 }
 
 std::string Renderer::Render(const ScreenModel& model, int bells) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fd.h"
 #include "platform/screen_model.h"
 
 namespace bourse::platform {
@@ -19,6 +20,13 @@ namespace bourse::platform {
 // Restores the saved termios and the main screen on destruction, at exit and
 // on fatal signals. Move-only; one at a time (Open gives nullopt while another
 // is open).
+//
+// The program reads and writes the terminal through io(): the same terminal
+// opened anew, non-blocking, so that a terminal whose reader stops (a stalled
+// ssh session) never blocks the program, while the descriptor it was given
+// (fd(), shared with the board or the shell that started it) keeps its own
+// blocking mode for a child program run on it. Where the terminal cannot be
+// opened anew, io() is fd() itself.
 class RawTerminal {
  public:
   static std::optional<RawTerminal> Open(int fd);  // nullopt when fd is no terminal
@@ -28,13 +36,18 @@ class RawTerminal {
   ~RawTerminal();
 
   int fd() const { return fd_; }
+  int io() const { return io_.valid() ? io_.get() : fd_; }
   // Back to the saved mode while another program (the sysop's shell) runs, and raw again after.
   void Suspend();
   void Resume();
+  // The saved mode and the main screen back for good; io() stays open for
+  // what is left on the normal screen until the owner goes.
+  void GiveBack();
 
  private:
-  RawTerminal(int fd, const termios& saved);
+  RawTerminal(int fd, UniqueFd io, const termios& saved);
   int fd_ = -1;
+  UniqueFd io_;
   termios saved_{};
   // The signal actions in place before ours (SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV).
   std::array<struct sigaction, 5> oldActions_{};
@@ -46,7 +59,10 @@ class Renderer {
  public:
   Renderer(int fd, bool utf8);
   // Draws what changed, then rings the bell for bells (at most a few times).
+  // A terminal that takes no byte for five seconds (or fails) has gone: the
+  // renderer draws no more.
   void Draw(const ScreenModel& model, int bells = 0);
+  bool Gone() const { return gone_; }
   // The bytes that Draw would write, taken as written (fd is not used).
   std::string Render(const ScreenModel& model, int bells = 0);
   // Forgets what the terminal shows, so the next Draw repaints everything.
@@ -58,6 +74,7 @@ class Renderer {
   int fd_;
   bool utf8_;
   bool valid_ = false;
+  bool gone_ = false;
   ScreenModel::Cells shown_{};
   int shownRow_ = 0, shownCol_ = 0;  // the terminal's cursor (0: not known)
   int shownAttr_ = -1;               // the terminal's attribute (-1: not known)

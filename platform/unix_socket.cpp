@@ -1,5 +1,6 @@
 // Unix sockets: the private folder, the listener and its hand-over from a
-// dead owner, connecting, and the peer's credentials.
+// dead owner, a folder opened for judging, connecting, and the peer's
+// credentials.
 #include "platform/unix_socket.h"
 
 #include <fcntl.h>
@@ -72,6 +73,26 @@ std::optional<PeerCredentials> PeerOf(int fd) {
   return PeerCredentials{cred.pid, cred.uid, cred.gid};
 }
 
+OpenedFolder OpenFolderAt(int parentFd, const std::string& name) {
+  OpenedFolder folder;
+  folder.fd =
+      UniqueFd(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.fd.valid()) {
+    folder.error = errno;
+    folder.found = folder.error == ENOENT                             ? FolderFound::Missing
+                   : folder.error == ENOTDIR || folder.error == ELOOP ? FolderFound::NotAFolder
+                                                                      : FolderFound::Failed;
+    return folder;
+  }
+  if (fstat(folder.fd.get(), &folder.st) != 0) {
+    folder.error = errno;
+    folder.fd.Reset();
+    return folder;
+  }
+  folder.found = FolderFound::Opened;
+  return folder;
+}
+
 Connection ConnectTo(const std::string& path) {
   sockaddr_un address;
   if (!AddressOf(path, address)) return {Reach::Failed, {}, ENAMETOOLONG};
@@ -91,6 +112,19 @@ Connection ConnectTo(const std::string& path) {
     default:
       return {Reach::Failed, {}, error};
   }
+}
+
+Connection ConnectAt(int dirFd, const std::string& name) {
+  // connect() takes no folder descriptor; the folder's entry in /proc names
+  // the very folder the descriptor holds.
+  if (name.empty() || name.find('/') != std::string::npos) return {Reach::Failed, {}, EINVAL};
+  Connection c = ConnectTo("/proc/self/fd/" + std::to_string(dirFd) + "/" + name);
+  struct stat st {};
+  if (c.reach == Reach::NoListener && c.error == ENOENT &&
+      fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    c.reach = Reach::Failed;  // the socket is there: /proc is not
+  }
+  return c;
 }
 
 UnixListener::Result UnixListener::Open(const std::string& path) {

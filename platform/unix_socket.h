@@ -1,9 +1,12 @@
 // Unix-domain stream sockets as owners: a private folder for them, a
 // listener that takes a path over from a crashed owner and removes it when it
-// goes, a connection to a path, and the credentials of the process at the
-// other end. Every descriptor is non-blocking and close-on-exec.
+// goes, a connection to a path or to a name in a folder held open, a folder
+// opened as it is (no link followed) for a client to judge, and the
+// credentials of the process at the other end. Every descriptor is
+// non-blocking and close-on-exec.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -28,6 +31,18 @@ struct PeerCredentials {
 };
 std::optional<PeerCredentials> PeerOf(int fd);
 
+// A folder named in another one held open, opened as it is there: never
+// through a symbolic link, and only when it is a folder; what it is, as the
+// descriptor shows it, for judging who may have put things in it.
+enum class FolderFound { Opened, Missing, NotAFolder, Failed };
+struct OpenedFolder {
+  FolderFound found = FolderFound::Failed;
+  UniqueFd fd;        // valid when Opened
+  struct stat st {};  // when Opened
+  int error = 0;      // errno of a failure
+};
+OpenedFolder OpenFolderAt(int parentFd, const std::string& name);
+
 enum class Reach { Connected, NoListener, Busy, Failed };
 struct Connection {
   Reach reach = Reach::Failed;
@@ -38,6 +53,9 @@ struct Connection {
 // nobody listens on (left by a process that died); Busy: the listener's queue
 // is full.
 Connection ConnectTo(const std::string& path);
+// Connects to the socket `name` in the folder held open as dirFd, whatever
+// has been renamed or put in that folder's place meanwhile.
+Connection ConnectAt(int dirFd, const std::string& name);
 
 class UnixListener {
  public:

@@ -1,4 +1,4 @@
-// The setup utility: its menu, the six entries and the settings they share.
+// The setup utility: its menu, the seven entries and the settings they share.
 #include "tools/setup_utility.h"
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "platform/line_reader.h"
 #include "platform/text.h"
 #include "tools/game_files.h"
+#include "tools/league_setup.h"
 
 namespace bourse::tools {
 
@@ -286,6 +287,11 @@ After RenameStocks(UtilityState& s) {
   return After::Menu;
 }
 
+After MakeLeagueCfg(UtilityState& s) {
+  MakeLeagueConfig(s.console);
+  return After::Menu;
+}
+
 After Quit(UtilityState&) {
   return After::Quit;
 }
@@ -296,13 +302,14 @@ struct MenuEntry {
   After (*run)(UtilityState&);
 };
 
-constexpr std::array<MenuEntry, 6> kMenu = {{
+constexpr std::array<MenuEntry, 7> kMenu = {{
     {4, "1.] Make your BOURSE.CFG file.", MakeDoorConfig},
     {5, "2.] Make your SYSOP.CFG file.", MakeGameConfig},
     {6, "3.] Reset Game.", ResetGame},
     {7, "4.] Reset High Scores.", ResetHighScores},
     {8, "5.] Rename the Stocks.", RenameStocks},
     {9, "6.] QUIT.", Quit},
+    {10, "7.] Make your LEAGUE.CFG file.", MakeLeagueCfg},
 }};
 
 // Shows the menu and reads the selection; nullptr for a number that chooses nothing.
@@ -313,7 +320,7 @@ const MenuEntry* AskSelection(ToolConsole& c) {
   c.SetColour(10);
   for (const MenuEntry& entry : kMenu) c.PrintAt(entry.row, 22, entry.text);
   c.SetColour(kMenuColour);
-  c.PrintAt(11, 1, "");
+  c.PrintAt(12, 1, "");
   const double choice = c.ReadNumber("Selection ---> ", kCountLimit);
   if (choice != std::floor(choice) || choice < 1 || choice > static_cast<double>(kMenu.size())) {
     return nullptr;

@@ -95,7 +95,7 @@ constexpr LineRule kRead[] = {
     Custom(2, Speed),
     Saved(3),
     Number(4, &CallState::securityLevel),
-    Number(5, &CallState::minutesAllowed),
+    Minutes(5, &CallState::minutesAllowed),
     Custom(6, Graphics),
     Saved(7),
     Number(8, &CallState::userRecord),

@@ -1,6 +1,8 @@
 // CHAIN.TXT line by line.
 #include "door/dropfiles/chain_txt.h"
 
+#include <cmath>
+
 #include "door/dropfiles/line_table.h"
 #include "platform/text.h"
 
@@ -11,8 +13,8 @@ constexpr int kMaxLines = 29;
 
 // Seconds as whole minutes: rounded to a whole second, the remainder dropped.
 int16_t WholeMinutes(const std::string& seconds) {
-  return platform::ToInt16(
-      static_cast<double>(platform::RoundHalfEven(platform::NumericValue(seconds)) / 60));
+  const double s = platform::NumericValueOrInfinity(seconds);
+  return MinutesLeft(std::isfinite(s) ? static_cast<double>(platform::RoundHalfEven(s) / 60) : s);
 }
 
 constexpr LineRule kRead[] = {

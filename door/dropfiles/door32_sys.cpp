@@ -33,8 +33,8 @@ constexpr LineRule kRead[] = {
            [](const LineContext& c) {
              // WWIV writes the time left in seconds (60 times the minutes).
              const bool wwiv = platform::Capitals(Left(SavedLine(c.saved, 4), 4)) == "WWIV";
-             const double left = platform::NumericValue(c.text);
-             c.cs.minutesAllowed = platform::ToInt16(wwiv ? std::floor(left / 60) : left);
+             const double left = platform::NumericValueOrInfinity(c.text);
+             c.cs.minutesAllowed = MinutesLeft(wwiv ? std::floor(left / 60) : left);
            }),
     Custom(10,
            [](const LineContext& c) {

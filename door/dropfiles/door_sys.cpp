@@ -61,7 +61,7 @@ constexpr LineRule kRead[] = {
     Number(16, &CallState::timesOn),
     Custom(17, LastDate),
     Saved(18),
-    Number(19, &CallState::minutesAllowed),
+    Minutes(19, &CallState::minutesAllowed),
     Custom(20, Graphics),
     SavedNumber(21),
     Saved(22),

@@ -53,7 +53,7 @@ constexpr LineRule kRead[] = {
     Saved(9),
     Custom(10, Graphics),
     Number(11, &CallState::securityLevel),
-    Number(12, &CallState::minutesAllowed),
+    Minutes(12, &CallState::minutesAllowed),
     Saved(13),
 };
 

@@ -17,6 +17,7 @@
 #include "door/dropfiles/tribbs_sys.h"
 #include "door/dropfiles/userinfo_dat.h"
 #include "door/dropfiles/users_sys.h"
+#include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -35,8 +36,10 @@ using LineReader = void (*)(const std::vector<std::string>&, const Moment&, Call
 
 void CheckDropFile(const ReadJob& job, const std::string& path, DropKind kind) {
   if (!job.source.exists(path)) {
-    throw platform::Failure(platform::kFileNotFound, "File not found: " + path, 0,
-                            CheckDropFileLocation(kind));
+    throw platform::Failure(platform::kFileNotFound,
+                            "File not found: " + path + ", the drop file (looked for in " +
+                                platform::FolderOf(path) + ")",
+                            0, CheckDropFileLocation(kind));
   }
 }
 
@@ -167,12 +170,15 @@ constexpr WriteRule kWriters[] = {
     {DropKind::Door32Sys, WriteNothing},
 };
 
-// The names a visit stores in the game's files and shows to other callers,
-// whichever reader or bourse.cfg gave them.
-constexpr std::string CallState::*kShownTexts[] = {
-    &CallState::userName,  &CallState::firstName, &CallState::lastName,
-    &CallState::sysopName, &CallState::bbsName,
+// The caller's names, which a visit stores in the game's files and shows to
+// other callers, whichever reader gave them; and the texts bourse.cfg gives,
+// which it shows.
+constexpr std::string CallState::*kCallerNames[] = {
+    &CallState::userName,
+    &CallState::firstName,
+    &CallState::lastName,
 };
+constexpr std::string CallState::*kShownTexts[] = {&CallState::sysopName, &CallState::bbsName};
 
 template <typename Rule, size_t N>
 const Rule* RuleFor(const Rule (&rules)[N], DropKind kind) {
@@ -191,6 +197,8 @@ void ReadDropFileFrom(const DropFileSource& source, DropKind kind, const DropRea
                             "No drop-file reader for " + cs.dropFilePath);
   }
   rule->read(ReadJob{source, settings, cs, saved});
+  cs.minutesAllowed = std::min(cs.minutesAllowed, kMostMinutesLeft);  // binary records, GTUSER.BBS
+  for (std::string CallState::*name : kCallerNames) cs.*name = CallerNameText(cs.*name);
   for (std::string CallState::*text : kShownTexts) cs.*text = ShownText(cs.*text);
 }
 

@@ -1,6 +1,8 @@
 // Substrings, minutes of the day and path ends for the drop-file formats.
 #include "door/dropfiles/drop_text.h"
 
+#include <cmath>
+
 #include "platform/text.h"
 
 namespace bourse::door::dropfiles {
@@ -65,6 +67,15 @@ std::vector<std::string> BeforeEndOfFileMark(std::vector<std::string> lines) {
 
 std::string ShownText(std::string_view text) {
   return platform::ControlsAsQuestionMarks(text);
+}
+
+int16_t MinutesLeft(double minutes) {
+  if (std::isnan(minutes) || minutes > kMostMinutesLeft) return kMostMinutesLeft;
+  return platform::ToInt16(minutes);
+}
+
+std::string CallerNameText(std::string_view text) {
+  return platform::TrimRight(ShownText(text.substr(0, kLongestName)));
 }
 
 }  // namespace bourse::door::dropfiles

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "door/call_state.h"
+
 namespace bourse::door::dropfiles {
 
 // The time text (14:05:09) and date text (12-20-2026) at the moment a drop
@@ -39,6 +41,18 @@ std::string Fixed(std::string_view text, size_t n);
 // a cursor or end a line in a file; every other byte, CP437 letters above
 // 127 among them, stays, and the length stays.
 std::string ShownText(std::string_view text);
+
+// A time left in minutes as a reader has it from its drop file: above
+// kMostMinutesLeft, a number past any range (1e999) among them, it is
+// kMostMinutesLeft, never a time that is up.
+int16_t MinutesLeft(double minutes);
+
+// The longest caller's name a visit keeps, in bytes: what the top-ten list's
+// column shows whole, and longer than the name fields boards have.
+inline constexpr size_t kLongestName = 40;
+// A caller's name as the visit keeps it: ShownText cut to kLongestName, with
+// no blanks left at the cut.
+std::string CallerNameText(std::string_view text);
 
 // The lines of a text drop file up to its end-of-file mark: a ^Z (26) ends
 // the file where it stands, as DOS boards (and some on Linux) end their files.

@@ -34,6 +34,10 @@ void StoreNumber(const LineContext& c) {
   if (c.rule.int32) c.cs.*c.rule.int32 = platform::ToInt32(v);
 }
 
+void StoreMinutes(const LineContext& c) {
+  c.cs.*c.rule.int16 = MinutesLeft(platform::NumericValueOrInfinity(c.text));
+}
+
 void StoreSwitch(const LineContext& c) {
   c.cs.*c.rule.flag = IsYes(c.text);
 }

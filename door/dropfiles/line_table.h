@@ -57,6 +57,8 @@ void SaveNumber(const LineContext& c);
 void StoreText(const LineContext& c);
 void StoreNumber(const LineContext& c);
 void StoreSwitch(const LineContext& c);
+// The line as a time left in minutes (MinutesLeft).
+void StoreMinutes(const LineContext& c);
 
 constexpr LineRule Saved(int line) {
   return {line, &SaveText};
@@ -72,6 +74,9 @@ constexpr LineRule Number(int line, int16_t CallState::*field) {
 }
 constexpr LineRule Number(int line, int32_t CallState::*field) {
   return {line, &StoreNumber, nullptr, nullptr, field};
+}
+constexpr LineRule Minutes(int line, int16_t CallState::*field) {
+  return {line, &StoreMinutes, nullptr, field};
 }
 constexpr LineRule Switch(int line, MinusOneFlag CallState::*field) {
   return {line, &StoreSwitch, nullptr, nullptr, nullptr, field};

@@ -43,7 +43,7 @@ constexpr LineRule kRead[] = {
     Text(4, &CallState::firstName),
     Custom(5, Speed),
     Number(6, &CallState::comPort),
-    Number(7, &CallState::minutesAllowed),
+    Minutes(7, &CallState::minutesAllowed),
     SavedNumber(8),
     Saved(9),
     Custom(10, Ansi),

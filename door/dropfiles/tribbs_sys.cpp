@@ -21,7 +21,7 @@ constexpr LineRule kRead[] = {
     Number(4, &CallState::securityLevel),
     Custom(5, [](const LineContext& c) { c.saved.lines[5] = platform::Trim(c.text); }),
     Custom(6, [](const LineContext& c) { c.cs.ansi = IsYes(platform::Trim(c.text)); }),
-    Number(7, &CallState::minutesAllowed),
+    Minutes(7, &CallState::minutesAllowed),
     Saved(8),
     Saved(9),
     Saved(10),

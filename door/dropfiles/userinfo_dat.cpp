@@ -19,7 +19,7 @@ constexpr LineRule kRead[] = {
              c.cs.logonTimeText = platform::Trim(Left(c.text, 5));
              c.cs.logonMinute = MinuteOfDay(c.cs.logonTimeText);
            }),
-    Number(8, &CallState::minutesAllowed),
+    Minutes(8, &CallState::minutesAllowed),
     Custom(15, [](const LineContext& c) { c.saved.lines[36] = c.text; }),
     Custom(19, [](const LineContext& c) { c.saved.lines[43] = platform::Trim(c.text); }),
 };

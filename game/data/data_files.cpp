@@ -56,7 +56,8 @@ class FieldReader {
     return text;
   }
 
-  // A count past what a count holds (1e39, 1e999) is an overflow at its field.
+  // A count past what a count holds (1e39, 1e999) is an overflow at its
+  // field; one below zero (plays, days) is a damaged field like a word.
   Count CountField(RecordReader& r, int line, std::string_view field) const {
     const std::string_view text = Text(r, line, field);
     if (auto whole = PlainWholeNumber(text)) return static_cast<Count>(*whole);  // read at once
@@ -64,6 +65,10 @@ class FieldReader {
     const double value = platform::NumericValueOrInfinity(checked);
     if (!(std::fabs(value) <= std::numeric_limits<Count>::max())) {
       throw PastRange(checked, line, field, "a number");
+    }
+    if (value < 0) {
+      throw DataFileError(platform::kTypeMismatch, fileName(), line, std::string(field),
+                          "\"" + std::string(checked) + "\" is below 0, which no count is");
     }
     return static_cast<Count>(value);
   }
@@ -251,6 +256,7 @@ void AppendCount(std::string& out, Count value) {
 // A players.dat line, appended: the name and date quoted, the cash and the
 // count of visits as number texts.
 void AppendPlayerLine(std::string& out, const PlayerRecord& p) {
+  const size_t start = out.size();
   AppendQuotedText(out, p.name);
   out += ',';
   AppendQuotedText(out, p.lastDate);
@@ -258,6 +264,7 @@ void AppendPlayerLine(std::string& out, const PlayerRecord& p) {
   AppendNumberText(out, p.cash);
   out += ',';
   AppendCount(out, p.playsOnDate);
+  CheckRecordLine(kPlayersDat, out.size() - start);
   out += "\r\n";
 }
 
@@ -298,9 +305,9 @@ std::string FormatSysopCfg(const GameConfig& cfg) {
   std::string out;
   out += WholeLine(cfg.colourBulletinPath);
   out += WholeLine(cfg.monoBulletinPath);
-  out += RecordWriter().Number(cfg.daysPerPlay).Line();
-  out += RecordWriter().Number(cfg.timesPerDay).Line();
-  out += RecordWriter().Number(cfg.startingMoney).Line();
+  out += RecordWriter().Number(cfg.daysPerPlay).Line(kSysopCfg);
+  out += RecordWriter().Number(cfg.timesPerDay).Line(kSysopCfg);
+  out += RecordWriter().Number(cfg.startingMoney).Line(kSysopCfg);
   out += WholeLine(cfg.ansiCheck);
   out += WholeLine(cfg.statusLines);
   for (const StockDefinition& s : cfg.stocks) {
@@ -308,7 +315,7 @@ std::string FormatSysopCfg(const GameConfig& cfg) {
                .Text(FixedText(s.name, kStockNameLength))
                .Text(FixedText(s.abbrev, kAbbrevLength))
                .Number(Money::FromDouble(s.price))
-               .Line();
+               .Line(kSysopCfg);
   }
   return out;
 }
@@ -395,7 +402,7 @@ HighScore ParseHighScore(std::string_view content, std::string_view fileName) {
 }
 
 std::string FormatHighScore(const HighScore& h) {
-  return RecordWriter().Text(h.name).Number(h.amount).Text(h.date).Line();
+  return RecordWriter().Text(h.name).Number(h.amount).Text(h.date).Line(kHighScoreDat);
 }
 
 HighScore ReadHighScore(std::string_view path) {
@@ -417,7 +424,7 @@ WeeklyBest ParseWeeklyBest(std::string_view content, std::string_view fileName) 
 }
 
 std::string FormatWeeklyBest(const WeeklyBest& w) {
-  return RecordWriter().Text(w.name).Number(w.amount).Line();
+  return RecordWriter().Text(w.name).Number(w.amount).Line(kWeeklyBestDat);
 }
 
 WeeklyBest ReadWeeklyBest(std::string_view path) {

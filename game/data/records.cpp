@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/failure.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 
 namespace bourse::game {
@@ -285,6 +286,19 @@ void AppendQuotedText(std::string& out, std::string_view text) {
   }
   out.append(text);
   out += '"';
+}
+
+void CheckRecordLine(std::string_view fileName, size_t bytes) {
+  if (bytes <= platform::kMaxLineBytes) return;
+  throw platform::Failure(platform::kOutOfStringSpace,
+                          std::string(fileName) + ": a record of " + std::to_string(bytes) +
+                              " bytes is longer than a line the game reads (" +
+                              std::to_string(platform::kMaxLineBytes) + " bytes); nothing saved");
+}
+
+std::string RecordWriter::Line(std::string_view fileName) const {
+  CheckRecordLine(fileName, line_.size());
+  return line_ + "\r\n";
 }
 
 RecordWriter& RecordWriter::Text(std::string_view text) {

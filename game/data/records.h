@@ -95,14 +95,20 @@ void AppendQuotedText(std::string& out, std::string_view text);
 void AppendNumberText(std::string& out, Money value);
 
 // Builds a record line: texts in double quotes, numbers bare, commas between.
+// A record line the game's readers would refuse is never written: a line
+// of more than platform::kMaxLineBytes (its CR LF left out) is a Failure
+// naming the file, before anything is written.
+void CheckRecordLine(std::string_view fileName, size_t bytes);
+
 class RecordWriter {
  public:
   RecordWriter& Text(std::string_view text);
   RecordWriter& Number(Count value);
   RecordWriter& Number(Money value);
   RecordWriter& Integer(int64_t value);
-  // The line with its CR LF.
-  std::string Line() const { return line_ + "\r\n"; }
+  // The line with its CR LF; a Failure naming the file when it is longer
+  // than the game reads back (CheckRecordLine).
+  std::string Line(std::string_view fileName) const;
 
  private:
   void Comma();

@@ -4,11 +4,13 @@
 
 #include "door/clock_routines.h"
 #include "door/display.h"
+#include "door/error_trap.h"
 #include "door/screen_files.h"
 #include "door/top_ten_viewer.h"
 #include "game/play.h"
 #include "game/score_saving.h"
 #include "game/scoring.h"
+#include "game/standings_page.h"
 #include "game/top_ten.h"
 
 namespace bourse::game {
@@ -23,6 +25,23 @@ void LogTheEnd(Play& play) {
   const std::string elapsed = door::Elapsed(play.state.startTime, endTime);
   play.log.Append("Play ended at " + endTime + "\r\n");
   play.log.Append("Elapsed time = " + elapsed + "\r\n");
+  play.state.playEnded = true;
+}
+
+// The board's name on the standings page: standings.cfg's, or the BBS name
+// of the configuration file the door was started with (a local visit by
+// LOCAL reads none, and its page names no board). A line of standings.cfg
+// that does not read is a line in LINTEL.ERR, and the page goes without it.
+void TakePageSettings(Play& play, ScoreToSave& save) {
+  const PageSettings settings = ReadPageSettings();
+  for (const std::string& problem : settings.problems) {
+    door::LogFailureDetail(platform::Failure(platform::kSyntaxError, problem));
+  }
+  const door::CallState& cs = play.v.cs();
+  save.boardName = !settings.board.empty()                   ? settings.board
+                   : cs.dropFileKind != door::DropKind::None ? cs.bbsName
+                                                             : "";
+  save.connectUrl = settings.connect;
 }
 
 // Saves the score into every file that keeps it; a copy for the sysop that
@@ -31,8 +50,12 @@ std::string SaveTheScore(Play& play) {
   ScoreToSave save;
   save.name = StorableName(play.v.cs().userName);
   save.score = play.state.netWorth;
-  save.today = play.v.DateText();
-  save.time = play.v.TimeText();
+  const platform::LocalTime now = play.v.Now();
+  save.today = platform::DateText(now);
+  save.time = platform::TimeText(now);
+  save.utcOffsetMinutes = now.utcOffsetMinutes;
+  save.moment = now;
+  TakePageSettings(play, save);
   save.baseName = play.v.cs().baseName;
   save.productName = play.v.cs().productName;
   save.monoBulletinPath = play.config.monoBulletinPath;

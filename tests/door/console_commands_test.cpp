@@ -1,5 +1,5 @@
-// The console's command words: which command texts are WHO and WATCH, and a
-// WATCH without a usable node number answered with the usage.
+// The console's command words: which command lines are WHO and WATCH, and
+// words they do not take answered with the usage.
 #include "door/console_commands.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +9,51 @@
 namespace bourse::door {
 namespace {
 
-TEST(ConsoleCommands, WhoAndWatchWithWhatFollowsItAreTheConsolesWords) {
+using Words = std::vector<std::string>;
+
+TEST(ConsoleCommands, WhoAndWatchInAnyCaseWithWhatFollowsThemAreTheConsolesWords) {
   const struct {
-    const char* command;
+    Words args;
     bool console;
-  } cases[] = {{"WHO", true},      {"WATCH", true}, {"WATCH 3", true}, {"WATCH X", true},
-               {"WATCHER", false}, {"WHOM", false}, {"WHO 3", false},  {"MAINT", false},
-               {"", false},        {"LOCAL", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsConsoleCommand(c.command), c.console) << c.command;
+  } cases[] = {{{"WHO"}, true},
+               {{"who", "/bbs/game"}, true},
+               {{"WATCH"}, true},
+               {{"Watch", "3"}, true},
+               {{"WATCH 3"}, true},
+               {{" WATCH X"}, true},
+               {{"WATCHER"}, false},
+               {{"WHOM"}, false},
+               {{"MAINT"}, false},
+               {{}, false},
+               {{""}, false},
+               {{"LOCAL"}, false},
+               {{"node3.cfg", "WHO"}, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsConsoleCommand(c.args), c.console) << ::testing::PrintToString(c.args);
+  }
 }
 
-TEST(ConsoleCommands, WatchWithoutANodeNumberShowsTheUsageAndEndsWithTwo) {
-  for (const char* command :
-       {"WATCH", "WATCH X", "WATCH 3X", "WATCH -1", "WATCH 32768", "WATCH 3 4"}) {
+TEST(ConsoleCommands, WordsTheyDoNotTakeShowTheUsageAndEndWithTwo) {
+  const std::string watchUsage =
+      "Usage: bourse WATCH N [DIR]   (N: the node number of a visit in play, 0 to 32767; DIR: "
+      "the game directory, the current folder when left out)\n";
+  const std::string whoUsage =
+      "Usage: bourse WHO [DIR]   (DIR: the game directory; the current folder when left out)\n";
+  const struct {
+    Words args;
+    const std::string& usage;
+  } cases[] = {{{"WATCH"}, watchUsage},
+               {{"WATCH", "X"}, watchUsage},
+               {{"WATCH", "3X"}, watchUsage},
+               {{"WATCH -1"}, watchUsage},
+               {{"WATCH", "32768"}, watchUsage},
+               {{"WATCH", "3", "/a", "/b"}, watchUsage},
+               {{"WATCH", "/bbs/game", "3"}, watchUsage},
+               {{"WHO", "/a", "/b"}, whoUsage}};
+  for (const auto& c : cases) {
     std::ostringstream out;
-    EXPECT_EQ(RunConsoleCommand(command, out), 2) << command;
-    EXPECT_EQ(out.str(),
-              "Usage: bourse WATCH N   (N: the node number of a visit in play, 0 to "
-              "32767)\n")
-        << command;
+    EXPECT_EQ(RunConsoleCommand(c.args, "sysop.cfg", out), 2) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(out.str(), c.usage) << ::testing::PrintToString(c.args);
   }
 }
 

@@ -4,6 +4,8 @@
 // stays.
 #include <gtest/gtest.h>
 
+#include "door/dropfiles/drop_file_kind.h"
+#include "door/dropfiles/drop_text.h"
 #include "dropfiles_support.h"
 #include "platform/text.h"
 
@@ -76,6 +78,27 @@ TEST(DropFileNames, ControlBytesBecomeQuestionMarksWhateverTheReader) {
     }
     EXPECT_EQ(cs.bbsName, "STOCK" + kCleaned + " BBS");
     EXPECT_EQ(cs.sysopName, "JA" + kCleaned + "NE SYSOP");
+  }
+}
+
+// A name of 60,000 bytes (below the line limit) is kept as its first
+// kLongestName bytes, whatever the reader: the files and screens take it.
+TEST(DropFileNames, ALongNameIsCutToTheLongestKept) {
+  for (const char* kind : {"DOOR.SYS", "CALLINFO.BBS", "CHAIN.TXT", "DORINFO1.DEF", "SFDOORS.DAT",
+                           "TRIBBS.SYS", "DOOR32.SYS"}) {
+    SCOPED_TRACE(kind);
+    const std::string path = std::string("C:\\BBS\\") + kind;
+    MemoryFiles disk;
+    disk.files[path] =
+        ReplaceAll(ReplaceAll(FixtureBytes(kind), "SMITH", "SMITH" + std::string(60000, 'Y')),
+                   "Smith", "Smith" + std::string(60000, 'y'));
+    CallState cs;
+    DropFileSaved saved;
+    cs.dropFilePath = path;
+    ReadDropFileFrom(disk.Source(), DropKindForPath(path), {{}, "", kMoment}, cs, saved);
+    EXPECT_EQ(cs.userName.size(), kLongestName) << cs.userName.substr(0, 60);
+    EXPECT_EQ(platform::Capitals(cs.userName).rfind("JOHN SMITHYYY", 0), 0u) << cs.userName;
+    EXPECT_LE(cs.lastName.size(), kLongestName);
   }
 }
 

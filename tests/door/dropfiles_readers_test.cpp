@@ -485,6 +485,36 @@ TEST(Door32SysReader, WwivWritesTheTimeLeftInSeconds) {
             58);
 }
 
+// A time left past any board's (1e999, huge numbers, as some write for an
+// unlimited time) is the most a visit has, never a time that is up.
+TEST(DropFileReaders, ATimeLeftPastTheMostIsTheMost) {
+  struct Case {
+    const char* what;
+    Reader reader;
+    const char* fixture;
+    int line;
+    const char* text;
+    int16_t minutes;
+  } cases[] = {
+      {"DOOR.SYS 1e999", ReadDoorSys, "DOOR.SYS", 19, "1e999", kMostMinutesLeft},
+      {"DOOR.SYS 99999", ReadDoorSys, "DOOR.SYS", 19, "99999", kMostMinutesLeft},
+      {"DOOR.SYS 1e10", ReadDoorSys, "DOOR.SYS", 19, "1e10", kMostMinutesLeft},
+      {"DOOR.SYS 9999", ReadDoorSys, "DOOR.SYS", 19, "9999", 9999},
+      {"DOOR.SYS 45", ReadDoorSys, "DOOR.SYS", 19, "45", 45},
+      {"DOOR.SYS none left", ReadDoorSys, "DOOR.SYS", 19, "-5", -5},
+      {"DORINFO1.DEF 1e999", ReadDorinfoDef, "DORINFO1.DEF", 12, "1e999", kMostMinutesLeft},
+      {"DOOR32.SYS 1e999", ReadDoor32Sys, "DOOR32.SYS", 9, "1e999", kMostMinutesLeft},
+      {"CHAIN.TXT seconds 1e999", ReadChainTxt, "CHAIN.TXT", 16, "1e999", kMostMinutesLeft},
+      {"CHAIN.TXT seconds 3600", ReadChainTxt, "CHAIN.TXT", 16, "3600", 60},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(c.reader, With(c.fixture, {{c.line, c.text}})).minutesAllowed, c.minutes)
+        << c.what;
+  }
+  EXPECT_EQ(Read(ReadDoor32Sys, With("DOOR32.SYS", {{4, "WWIV 5.9"}, {9, "1e999"}})).minutesAllowed,
+            kMostMinutesLeft);
+}
+
 TEST(DropFileLines, EndAtTheEndOfFileMark) {
   struct Case {
     std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "door/console_link.h"
 #include "platform/screen_model.h"
@@ -29,6 +30,7 @@ class ConsoleTest : public ::testing::Test {
     dir_ = name;
     old_ = fs::current_path();
     fs::current_path(dir_);
+    std::ofstream("sysop.cfg") << "the file a game directory holds\n";
     auto local = [this]() -> platform::Keyboard& { return keyboard_; };
     console_ = NodeConsole::Offer(5, {local, screen_, waiter_, clock_}, [] {
       NodeFacts f;
@@ -45,9 +47,16 @@ class ConsoleTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
+  // The sockets' folder, as the clients find it.
+  static NodeSockets Sockets() {
+    NodeSockets::Result found = NodeSockets::Find("", "sysop.cfg");
+    EXPECT_EQ(found.found, NodeSockets::Found::Ready) << found.problem;
+    return std::move(*found.sockets);
+  }
+
   // A client attached as the watcher, its greeting taken.
   ConsoleLink AttachedClient() {
-    ConsoleLink::Result r = ConsoleLink::Connect(5);
+    ConsoleLink::Result r = ConsoleLink::Connect(Sockets(), 5);
     EXPECT_EQ(r.reached, ConsoleLink::Reached::Connected);
     console_->Pump();
     std::optional<Frame> hello = r.link->Receive(1s);
@@ -128,6 +137,7 @@ TEST_F(ConsoleTest, AWatcherThatStopsReadingNeverHoldsTheDoorAndIsRepaintedWhenI
 
 TEST_F(ConsoleTest, AnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  const NodeSockets sockets = Sockets();  // found while nodes/ is still private
   // Open to all for the test: the peer's credentials are the check left.
   fs::permissions(".", fs::perms::all);
   fs::permissions("nodes", fs::perms::all);
@@ -135,7 +145,7 @@ TEST_F(ConsoleTest, AnotherUserIsRefused) {
   const pid_t child = fork();
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    ConsoleLink::Result r = ConsoleLink::Connect(5);
+    ConsoleLink::Result r = ConsoleLink::Connect(sockets, 5);
     if (r.reached != ConsoleLink::Reached::Connected) _exit(3);
     std::optional<Frame> answer = r.link->Receive(5s);
     const bool refused =

@@ -6,6 +6,7 @@
 // probe to the return, and the caller's stream never holds the sysop's
 // status lines.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,8 +33,9 @@ void PlayWholeVisit(const GameDir& dir, RemoteCaller& caller) {
   EXPECT_NE(seen.find("Thank you for using"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("HOME=Help"), std::string::npos) << "the sysop's status lines";
   EXPECT_EQ(seen.find("Sec(0)="), std::string::npos) << "the sysop's status lines";
-  EXPECT_NE(ReadFile(dir.path() / "bourse.log").find("JOHN SMITH enter the game"),
-            std::string::npos);
+  const std::string log = ReadFile(dir.path() / "bourse.log");
+  EXPECT_NE(log.find("JOHN SMITH enter the game"), std::string::npos) << log;
+  EXPECT_EQ(log.find("without a finished play"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 
@@ -138,6 +140,11 @@ TEST(BoardLaunch, WwivsTimeLeftIsReadAsSeconds) {
   std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
   EXPECT_TRUE(caller->Await("Sorry, but your time has expired!")) << caller->received();
   EXPECT_EQ(caller->WaitForExit(), 0);
+  const std::string log = WithoutClock(ReadFile(dir.path() / "bourse.log"));
+  EXPECT_NE(
+      log.find("JOHN SMITH left at <TIME> without a finished play: the caller's time was up."),
+      std::string::npos)
+      << log;
 }
 
 TEST(BoardLaunch, SynchronetsSocketGetsNoTelnetOfTheDoors) {
@@ -306,6 +313,58 @@ TEST(LineErrors, ALineThatCannotBeOpenedIsNamedNeverACarrierLost) {
     EXPECT_NE(log.find(c.named), std::string::npos) << log;
     EXPECT_EQ(log.find("Carrier"), std::string::npos) << log;
   }
+}
+
+// A node whose door configuration is missing (ENiGMA's node numbers run up
+// to its connections, not its nodeMax): the caller on the pty is told in a
+// line, and LINTEL.ERR in the game's folder names the file and the folder.
+TEST(StartErrors, AMissingConfigurationIsToldToTheCallerAndNamedInTheGamesLog) {
+  for (const char* setting : {"BOURSE_CALLER=stdio", "BOURSE_SEED=1"}) {
+    SCOPED_TRACE(setting);
+    GameDir dir;
+    GameDir elsewhere(GameDir::Contents::Nothing);
+    std::vector<std::string> env = SysopEnvironment("5");
+    env.push_back(setting);
+    std::unique_ptr<RemoteCaller> caller =
+        CallerOnPty(dir, {.args = {(dir.path() / "node9-32.cfg").string()},
+                          .env = env,
+                          .workingDirectory = elsewhere.path().string()});
+    EXPECT_TRUE(
+        caller->Await("Sorry, an error ends the game here: File not found. Please tell the sysop."))
+        << caller->received();
+    EXPECT_EQ(caller->WaitForExit(), 0);
+    const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+    EXPECT_NE(log.find("node9-32.cfg, the door configuration named on the command line (looked "
+                       "for in " +
+                       dir.path().string() + ")"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR #  53"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "LINTEL.ERR"));
+  }
+}
+
+// A socket door (standard output /dev/null) whose drop file is missing: the
+// board's log gets the line on standard error, LINTEL.ERR the same.
+TEST(StartErrors, AMissingDropFileIsALineInTheBoardsLog) {
+  GameDir dir;
+  WriteFile(dir.path() / "bourse.cfg", "DOOR32.SYS\r\nOne Board\r\nJane\r\nSysop\r\n");
+  GameDir board(GameDir::Contents::Nothing);
+  const fs::path dropFile = board.path() / "node2" / "temp" / "DOOR32.SYS";
+  int errPipe[2];
+  ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
+  UniqueFd errRead(errPipe[0]), errWrite(errPipe[1]);
+  Door door(dir, {.args = {"bourse.cfg", dropFile.string()},
+                  .env = SysopEnvironment("5"),
+                  .err = errWrite.get()});
+  errWrite.Reset();
+  EXPECT_EQ(door.WaitForExit(15s), 0);
+  const std::string want = "File not found: " + dropFile.string() +
+                           ", the drop file (looked for in " + dropFile.parent_path().string() +
+                           ")";
+  EXPECT_EQ(ReadToEnd(errRead.get()), "bourse: " + want + "\n");
+  const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+  EXPECT_NE(log.find("Lintel: " + want), std::string::npos) << log;
 }
 
 TEST(LineErrors, TheCallerOnStandardIoIsToldOfAnErrorBeforeTheFarewell) {

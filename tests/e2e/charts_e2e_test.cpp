@@ -304,7 +304,7 @@ TEST(ChartsVisit, ACallerSeesEveryStockAtAGlanceAndOneStockLarge) {
   visit.Keys("n");
   EXPECT_EQ(visit.WaitForExit(), 0) << sysop.Dump();
   const std::string page = ReadFile(dir.path() / "bourse.html");
-  EXPECT_NE(page.find("<td>John Smith</td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td class=\"name\">John Smith</td>"), std::string::npos) << page;
   EXPECT_EQ(ReadFile(dir.path() / "bulletins" / "bourse.html"), page);
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }

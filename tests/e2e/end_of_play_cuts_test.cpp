@@ -92,7 +92,8 @@ std::optional<Standing> AgreedStanding(const fs::path& game, std::string& why) {
   }
   if (!Has(game / "bourse.html", "</html>\n") ||
       Upper(ReadFile(game / "bourse.html"))
-              .find("<TD CLASS=\"RANK\">1</TD><TD>" + top.name + "</TD>") == std::string::npos) {
+              .find("<TD CLASS=\"RANK\">1</TD><TD CLASS=\"NAME\">" + top.name + "</TD>") ==
+          std::string::npos) {
     why = "bourse.html is not whole or does not show " + top.name + " first";
     return std::nullopt;
   }

@@ -87,4 +87,24 @@ TEST(HostileNames, NoStoredFileAndNoOtherCallerGetsAControlByteFromAName) {
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 
+// A name of 65,535 bytes (below the line limit): the caller plays under its
+// first 40 bytes, and every later caller still gets in.
+TEST(HostileNames, ALongNameIsCutAndLaterCallersStillPlay) {
+  GameDir dir;
+  dir.UseDropFile("DOOR.SYS", DoorSysOf(std::string(65535, 'L')));
+  {
+    RemoteCaller longName(dir);
+    ASSERT_EQ(PlayShort(longName, {}), 0) << longName.received().substr(0, 2000);
+  }
+  const std::string players = ReadFile(dir.path() / "players.dat");
+  EXPECT_NE(players.find("\"" + std::string(40, 'L') + "\","), std::string::npos) << players;
+  EXPECT_LT(players.size(), 200u);
+  dir.UseDoorSys("COM1:");
+  RemoteCaller john(dir);
+  ASSERT_EQ(PlayShort(john, {.seeTopTen = true}), 0) << john.received();
+  EXPECT_NE(Capitals(john.received()).find(std::string(40, 'L')), std::string::npos)
+      << "the top-ten list shows the whole name";
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
 }  // namespace

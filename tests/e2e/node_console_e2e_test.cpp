@@ -14,6 +14,7 @@
 #include "platform/input_file.h"
 #include "platform/line_reader.h"
 #include "platform/os.h"
+#include "tests/e2e/console_fixtures.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/status_figures.h"
 
@@ -26,51 +27,6 @@ const std::string kF5 = "\x1b[15~";
 const std::string kF10 = "\x1b[21~";
 const std::string kEscape = "\x1b";
 const std::string kDetach = "\x1d";
-
-// The caller of DOOR.SYS (JOHN SMITH on node 3, 60 minutes) on a pty that
-// is the door's standard input, output and controlling terminal.
-class CallerVisit {
- public:
-  explicit CallerVisit(GameDir& d) : dir(d) {
-    dir.UseDoorSys();
-    std::vector<std::string> env = SysopEnvironment("7");
-    env.push_back("BOURSE_COM1=stdio");
-    door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave()});
-    EXPECT_TRUE(caller.WaitFor(
-        [&](const ScreenModel&) { return caller.received().find(kProbe) != std::string::npos; }));
-    EXPECT_TRUE(caller.Send(kProbeAnswer));
-    EXPECT_TRUE(caller.Shows(23, 27, "Press <ENTER> to Continue"));
-  }
-
-  GameDir& dir;
-  SysopTerminal caller;
-  std::optional<Door> door;
-};
-
-// `bourse WATCH 3` on a terminal of its own.
-class Watcher {
- public:
-  explicit Watcher(const GameDir& dir, const std::vector<std::string>& env = SysopEnvironment("7"))
-      : door(dir, {.args = {"WATCH", "3"}, .env = env, .controllingTerminal = terminal.slave()}) {}
-  SysopTerminal terminal;
-  Door door;
-};
-
-// What `bourse WHO` prints in the game folder.
-std::string Who(const GameDir& dir) {
-  int out[2];
-  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  Door who(dir, {.args = {"WHO"}, .out = out[1]});
-  close(out[1]);
-  const std::string seen = ReadToEnd(out[0]);
-  close(out[0]);
-  EXPECT_EQ(who.WaitForExit(kScreenWait), 0);
-  return seen;
-}
-
-std::string Me() {
-  return bourse::platform::UserNameOf(geteuid());
-}
 
 TEST(NodeConsole, AWatcherSeesTheVisitAddsTimeChatsAndDetachesWhileTheCallerPlaysOn) {
   GameDir dir;
@@ -176,9 +132,11 @@ TEST(NodeConsole, OneWatcherAtATimeAndOneKilledOrClosedCostsTheVisitNothing) {
 TEST(NodeConsole, TheShellKeyOfAWatcherRunsTheShellInTheWatchersTerminal) {
   GameDir dir;
   CallerVisit visit(dir);
-  // The watcher's shell tells where it ran and ends at once.
+  // The watcher's shell tells where it ran, ends a pipe early (a shell that
+  // inherited SIGPIPE ignored hears "Broken pipe" from yes) and ends at once.
   const fs::path shell = dir.path() / "shell.sh";
-  WriteFile(shell, "#!/bin/sh\ntty > \"" + (dir.path() / "shell-ran").string() + "\"\n");
+  WriteFile(shell, "#!/bin/sh\ntty > \"" + (dir.path() / "shell-ran").string() + "\"\nyes 2> \"" +
+                       (dir.path() / "yes-said").string() + "\" | head -1 > /dev/null\n");
   fs::permissions(shell, fs::perms::owner_all);
   std::vector<std::string> env = SysopEnvironment("7");
   env.push_back("SHELL=" + shell.string());
@@ -186,14 +144,18 @@ TEST(NodeConsole, TheShellKeyOfAWatcherRunsTheShellInTheWatchersTerminal) {
   ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
 
   ASSERT_TRUE(w.terminal.Send(kF5));
-  EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
-    return ScreenHolds(s, "Sysop has exited to DOS ...");
-  })) << visit.caller.Dump();
+  // The shell ends at once, so "I'm back" may cover the first message before
+  // the screen is looked at: the caller's bytes tell that it came first.
   ASSERT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {
     return ScreenHolds(s, "I'm back. Thanks for waiting!");
   })) << visit.caller.Dump();
+  const std::string& sent = visit.caller.received();
+  const size_t away = sent.find("Sysop has exited to DOS ...");
+  EXPECT_NE(away, std::string::npos);
+  EXPECT_LT(away, sent.find("I'm back. Thanks for waiting!"));
   EXPECT_TRUE(ReadFile(dir.path() / "shell-ran").starts_with("/dev/pts/"))
       << "the shell ran on the watcher's terminal";
+  EXPECT_EQ(ReadFile(dir.path() / "yes-said"), "");
   EXPECT_TRUE(w.terminal.Shows(23, 0, "Press <ENTER> to Continue"));
   ASSERT_TRUE(w.terminal.Send("\r"));  // the door's prompt after the shell, from the watcher
   EXPECT_TRUE(visit.caller.WaitFor([](const ScreenModel& s) {

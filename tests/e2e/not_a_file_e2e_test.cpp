@@ -16,18 +16,21 @@ namespace {
 using namespace bourse::e2e;
 using bourse::platform::ScreenModel;
 
+enum class Stand { Fifo, LinkToDevZero, TwoMegabytes };
+
 struct NotAFile {
   const char* what;
   const char* name;  // in the game directory
   bool dropFile;     // the drop file of a DOOR.SYS visit, else players.dat on a local visit
-  bool fifo;         // else a symbolic link to /dev/zero
+  Stand stand;
 };
 
 const NotAFile kCases[] = {
-    {"DropFileFifo", "DOOR.SYS", true, true},
-    {"DropFileLinkToDevZero", "DOOR.SYS", true, false},
-    {"PlayersDatFifo", "players.dat", false, true},
-    {"PlayersDatLinkToDevZero", "players.dat", false, false},
+    {"DropFileFifo", "DOOR.SYS", true, Stand::Fifo},
+    {"DropFileLinkToDevZero", "DOOR.SYS", true, Stand::LinkToDevZero},
+    {"DropFileOfTwoMegabytes", "DOOR.SYS", true, Stand::TwoMegabytes},
+    {"PlayersDatFifo", "players.dat", false, Stand::Fifo},
+    {"PlayersDatLinkToDevZero", "players.dat", false, Stand::LinkToDevZero},
 };
 
 class NotAFileVisit : public ::testing::TestWithParam<NotAFile> {};
@@ -37,31 +40,43 @@ TEST_P(NotAFileVisit, EndsAtOnceNamingTheFile) {
   GameDir dir;
   if (c.dropFile) dir.UseDoorSys("COM0:");
   const fs::path path = dir.path() / c.name;
-  fs::remove(path);
-  if (c.fifo) {
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const bool large = c.stand == Stand::TwoMegabytes;
+  if (large) {
+    WriteFile(path, ReadFile(path) + std::string(2 << 20, 'x'));
   } else {
-    fs::create_symlink("/dev/zero", path);
+    fs::remove(path);
+    if (c.stand == Stand::Fifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", path);
+    }
   }
 
   SysopTerminal t;
   Door door(dir, {.args = {c.dropFile ? "bourse.cfg" : "LOCAL"},
                   .env = SysopEnvironment("7"),
                   .controllingTerminal = t.slave()});
-  const std::string detail = std::string("Cannot read ") + c.name + ": not a regular file";
+  const std::string detail = std::string("Cannot read ") + c.name +
+                             (large ? ": larger than 1048576 bytes" : ": not a regular file");
+  const char* message = large ? "Out of String Space" : "Path/File access error";
   ASSERT_TRUE(t.WaitFor([&](const ScreenModel& s) {
-    return ScreenHolds(s, "Path/File access error") && ScreenHolds(s, detail);
+    return ScreenHolds(s, message) && ScreenHolds(s, detail);
   })) << t.Dump();
   ASSERT_TRUE(t.Send(" "));
   EXPECT_EQ(t.WaitForExit(door), 0) << t.Dump();
 
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
-  EXPECT_NE(log.find("ERROR #  75  in Line"), std::string::npos) << log;
-  if (!c.dropFile) {
-    EXPECT_NE(log.find("Lintel: " + detail), std::string::npos) << log;
+  EXPECT_NE(log.find(large ? "ERROR #  14  in Line" : "ERROR #  75  in Line"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Lintel: " + detail + "\r\n"), std::string::npos) << log;
+  // Left as it stands: still a FIFO, still the link, still the whole file.
+  if (c.stand == Stand::Fifo) {
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+  } else if (c.stand == Stand::LinkToDevZero) {
+    EXPECT_TRUE(fs::is_symlink(path));
+  } else {
+    EXPECT_GT(fs::file_size(path), 2u << 20);
   }
-  // Left as it stands: still a FIFO, still the link.
-  EXPECT_EQ(c.fifo ? fs::is_fifo(fs::symlink_status(path)) : fs::is_symlink(path), true);
   EXPECT_FALSE(fs::exists(dir.path() / (std::string(".") + c.name + ".tmp")));
 }
 

@@ -151,7 +151,7 @@ Door::Door(const GameDir& dir, DoorStart start) {
     }
     dup2(start.in >= 0 ? start.in : devnull, 0);
     dup2(start.out >= 0 ? start.out : devnull, 1);
-    dup2(devnull, 2);
+    dup2(start.err >= 0 ? start.err : devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
     if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
     execvpe(program.c_str(), argv.data(), envp.data());

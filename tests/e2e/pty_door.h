@@ -77,6 +77,7 @@ struct DoorStart {
   std::vector<std::string> env = {};
   int in = -1;                        // standard input; -1: /dev/null
   int out = -1;                       // standard output; -1: /dev/null
+  int err = -1;                       // standard error; -1: /dev/null
   std::vector<int> keep = {};         // descriptors the program inherits
   int controllingTerminal = -1;       // a pty slave made the program's controlling terminal
   std::string workingDirectory = {};  // empty: the game directory

@@ -76,6 +76,22 @@ TEST(StopSignals, EndARemoteVisitInOrder) {
   }
 }
 
+// A board started under nohup ignores SIGHUP, and so would every door it
+// starts: the door takes the board's SIGHUP as the caller's hang-up anyway,
+// at once instead of at the board's SIGTERM seconds later.
+TEST(StopSignals, AHangUpEndsARemoteVisitThatInheritedSigHupIgnored) {
+  GameDir dir;
+  dir.UseDoorSys("COM1:");
+  std::vector<std::string> env = SysopEnvironment("3");
+  env.push_back("BOURSE_CALLER=stdio");
+  std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env, .ignoreHangUp = true});
+  ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+  caller->Settle();
+  caller->door().Signal(SIGHUP);
+  EXPECT_EQ(caller->door().WaitForExit(2s), 0);
+  EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+}
+
 TEST(SysopTerminalGone, ALocalVisitEndsAsAHangUp) {
   GameDir dir;
   dir.UseDoorSys("COM0:");
@@ -116,6 +132,24 @@ TEST(SysopTerminalGone, ARemoteVisitGoesOnForTheCallerAndBurnsNothing) {
   EXPECT_TRUE(caller->Await("Days left")) << caller->received();
   caller->HangUp();
   EXPECT_EQ(running.WaitForExit(5s), 0);
+}
+
+// The trap's pause is a wait like any other: a stop signal there ends the
+// visit, and LINTEL.ERR keeps what failed and the trap's line.
+TEST(StopSignals, DuringTheTrapsPauseKeepTheErrorLog) {
+  GameDir dir;
+  std::string cfg = ReadFile(dir.path() / "sysop.cfg");
+  cfg.replace(cfg.find("\r\n30\r\n"), 6, "\r\nabc\r\n");  // the game days
+  WriteFile(dir.path() / "sysop.cfg", cfg);
+  SysopTerminal t;
+  Door door(dir,
+            {.args = {"LOCAL"}, .env = SysopEnvironment("3"), .controllingTerminal = t.slave()});
+  ASSERT_TRUE(t.WaitForText(20, "Aborting")) << t.Dump();
+  door.Signal(SIGTERM);
+  EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
+  const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+  EXPECT_NE(log.find("sysop.cfg"), std::string::npos) << log;
+  EXPECT_NE(log.find("Lintel: ERROR #  13  in Line"), std::string::npos) << log;
 }
 
 TEST(SysopNote, TheLastWordsStayOnTheSysopsNormalScreen) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_reader.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/status_figures.h"
 
@@ -87,6 +88,28 @@ TEST(SysopConsole, F8EndsADoorSysVisitWithTheFarewellAndWritesTheDropFileBack) {
   lines[16] = "12-20-94";
   lines[18] = std::to_string(minutes);
   EXPECT_EQ(ReadFile(dir.path() / "DOOR.SYS"), CrLfText(lines));
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
+// A time left past any board's is the most a visit has, shown as that, and
+// the play goes on instead of ending at once as a time that is up.
+TEST(SysopConsole, ATimeLeftPastAnyRangeIsTheMostAndThePlayGoesOn) {
+  GameDir dir;
+  std::vector<std::string> lines = DoorSysLines("COM0:");
+  lines[18] = "1e999";
+  dir.UseDropFile("DOOR.SYS", CrLfText(lines));
+  SysopTerminal t;
+  Door door(dir, {.env = SysopEnvironment("7"), .controllingTerminal = t.slave()});
+  ASSERT_TRUE(t.Shows(23, 27, "Press <ENTER> to Continue"));
+  EXPECT_TRUE(t.Shows(25, 70, "9999"));
+  ASSERT_TRUE(t.Send(kUp + kUp));  // no more than the most
+  ASSERT_TRUE(t.Send("\r"));
+  ASSERT_TRUE(t.WaitFor([](const ScreenModel& s) { return ScreenHolds(s, "Days left"); }))
+      << t.Dump();
+  EXPECT_EQ(MinutesLeft(t.screen()), 9999);
+  ASSERT_TRUE(t.Send(kF8));
+  EXPECT_EQ(t.WaitForExit(door), 0) << t.Dump();
+  EXPECT_EQ(bourse::platform::SplitLines(ReadFile(dir.path() / "DOOR.SYS"))[18], "9999");
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 

@@ -191,6 +191,18 @@ TEST(DataFileError, NamesTheFileLineAndField) {
       {"bxhighs.dat no date", [] { ParseHighScore("\"Jo\",5\r\n"); }, 62, 1, "date"},
       {"bxhweek.dat no amount", [] { ParseWeeklyBest("\"Jo\"\r\n"); }, 62, 1, "amount"},
       {"bxhweek.dat bad amount", [] { ParseWeeklyBest("\"Jo\",12x\r\n"); }, 13, 1, "amount"},
+      // A negative count would give plays or days that were never granted.
+      {"player plays below 0", [] { ParsePlayers("\"Jo\",\"12-20-2026\",1250,-1\r\n"); }, 13, 1,
+       "playsOnDate"},
+      {"player plays -0.5", [] { ParsePlayers("\"Jo\",\"12-20-2026\",1250,-.5\r\n"); }, 13, 1,
+       "playsOnDate"},
+      {"sysop.cfg plays a day below 0",
+       [&] {
+         auto lines = cfgLines;
+         lines[3] = "-3";
+         ParseSysopCfg(join(lines, 17));
+       },
+       13, 4, "timesPerDay"},
       // A field past the record's last would be lost when the file is written back.
       {"two players typed on one line",
        [] { ParsePlayers("\"Jo\",\"12-20-2026\",1250,2,\"Ann\",\"12-20-2026\",5,1\r\n"); }, 13, 1,

@@ -298,7 +298,10 @@ class ChartsScreenTest : public ::testing::TestWithParam<bool> {
   ChartsScreenTest() : t_({.remote = GetParam()}) {
     play_.config.daysPerPlay = 9;  // 10 market days: 11 days on the axis
     for (size_t i = 0; i < kStockCount; ++i) {
-      play_.stocks[i].abbrev = "S" + std::to_string(i) + "~";  // a markup character, shown as it is
+      std::string& abbrev = play_.stocks[i].abbrev;
+      abbrev = "S";
+      abbrev += std::to_string(i);
+      abbrev += '~';  // a markup character, shown as it is
       play_.stocks[i].name = "Company " + std::to_string(i);
     }
     t_.v().cs().productName = "Bourselot!";

@@ -194,9 +194,9 @@ TEST(RecordWriter, QuotedTextsBareNumbersAndCrLf) {
                                .Number(Money::FromRaw(2500))
                                .Number(Count{12345678})
                                .Text("say \"hi\"")
-                               .Line();
+                               .Line("t.dat");
   EXPECT_EQ(line, "\"Jo Trader\",\"12-20-2026\",1250,2,-3,.25,1.234568E+07,\"say 'hi'\"\r\n");
-  EXPECT_EQ(RecordWriter().Line(), "\r\n");
+  EXPECT_EQ(RecordWriter().Line("t.dat"), "\r\n");
 
   RecordReader r(std::string_view(line).substr(0, line.size() - 2));
   EXPECT_EQ(r.Text(), "Jo Trader");

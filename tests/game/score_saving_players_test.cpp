@@ -177,5 +177,36 @@ TEST_F(PlayerFileSaves, ADamagedLineAnywhereStopsTheSaveAndNothingIsWrittenOver)
   }
 }
 
+// A name whose record would be longer than a line the reader takes is
+// refused by the writer, before anything is committed: never a players.dat
+// that no later visit can read.
+TEST_F(PlayerFileSaves, ARecordTooLongToReadBackIsRefusedBeforeAnythingIsWritten) {
+  const std::string longName(platform::kMaxLineBytes, 'A');
+  const std::string before = PlayersFile(5, "\"Al\",\"12-19-2026\",100,1\r\n");
+  platform::ReplaceFile(kPlayersDat, before);
+  const std::string highBefore = platform::ReadFile(kHighScoreDat);
+  ScoreToSave score = JosScore(Money::FromDollars(20000));
+  score.name = longName;
+  const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+      {"entry",
+       [&] {
+         SavePlayerEntry({longName, kToday, 3, Money::FromDollars(10000)});
+       }},
+      {"end of play", [&] { SaveFinalScore(score); }},
+  };
+  for (const auto& [save, run] : saves) {
+    try {
+      run();
+      ADD_FAILURE() << save << ": no error";
+    } catch (const platform::Failure& f) {
+      EXPECT_EQ(f.code(), platform::kOutOfStringSpace) << save;
+      EXPECT_NE(std::string(f.what()).find(": a record of"), std::string::npos) << f.what();
+    }
+    EXPECT_EQ(Players(), before) << save;
+    EXPECT_EQ(platform::ReadFile(kHighScoreDat), highBefore) << save;
+    EXPECT_TRUE(Temporaries().empty()) << save;
+  }
+}
+
 }  // namespace
 }  // namespace bourse::game

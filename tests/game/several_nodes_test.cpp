@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "game/data/data_files.h"
-#include "game/data/records.h"
 #include "game/top_ten.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_path.h"
@@ -280,9 +280,16 @@ bool HoldOneScore(const GameDir& dir, const FileState& state) {
       return false;
     }
   }
-  const std::string high =
-      std::string("<p>") + kVictim + ", " + MoneyText(Money::FromDollars(state.highScore)) + ",";
-  if (platform::ReadFile(dir / "bourse.html").find(high) == std::string::npos) {
+  // "All-time high score: NAME, $1,234, on": the amount without its commas.
+  const std::string page = platform::ReadFile(dir / "bourse.html");
+  const std::string lead = std::string("All-time high score: ") + kVictim + ", $";
+  const size_t at = page.find(lead);
+  std::string shown;
+  for (size_t i = at + lead.size(); at != std::string::npos && i < page.size() && page[i] != ' ';
+       ++i) {
+    if (std::isdigit(static_cast<unsigned char>(page[i]))) shown += page[i];
+  }
+  if (shown != std::to_string(state.highScore)) {
     ADD_FAILURE() << "bourse.html does not show " << state.highScore;
     return false;
   }

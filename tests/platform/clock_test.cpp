@@ -1,6 +1,11 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
 
 namespace bourse::platform {
 namespace {
@@ -48,6 +53,23 @@ TEST(DayOfWeek, KnownDates) {
   EXPECT_EQ(DayOfWeek(1969, 12, 31), 3);
 }
 
+TEST(DaysLater, CountsAcrossMonthsLeapDaysAndYears) {
+  struct Case {
+    CalendarDate from;
+    int days;
+    CalendarDate to;
+  } cases[] = {
+      {{2026, 12, 23}, -2, {2026, 12, 21}}, {{2026, 12, 28}, 7, {2027, 1, 4}},
+      {{2024, 2, 26}, 7, {2024, 3, 4}},     {{2023, 2, 26}, 7, {2023, 3, 5}},
+      {{2027, 1, 1}, -4, {2026, 12, 28}},   {{2026, 3, 31}, 0, {2026, 3, 31}},
+  };
+  for (const Case& c : cases) {
+    const CalendarDate d = DaysLater(c.from, c.days);
+    EXPECT_EQ((std::array{d.year, d.month, d.day}), (std::array{c.to.year, c.to.month, c.to.day}))
+        << c.from.year << "-" << c.from.month << "-" << c.from.day << " + " << c.days;
+  }
+}
+
 TEST(FakeClock, AdvanceMovesWallAndSteadyAcrossMidnightAndYearEnd) {
   FakeClock clock(At(2026, 12, 31, 23, 59, 59, 0));
   const SteadyTime before = clock.Steady();
@@ -73,6 +95,34 @@ TEST(FakeClock, SetJumpsTheWallClockOnly) {
   EXPECT_EQ(clock.Steady(), steady + Millis(60'000));
   clock.AdvanceTo(steady);  // the past: nothing moves
   EXPECT_EQ(TimeText(clock.Now()), "08:31:00");
+}
+
+TEST(FakeClock, KeepsTheZoneItWasSetTo) {
+  LocalTime start = At(2026, 12, 20, 23, 59, 0, 0);
+  start.utcOffsetMinutes = -300;
+  FakeClock clock(start);
+  clock.Advance(Millis(120'000));
+  EXPECT_EQ(clock.Now().utcOffsetMinutes, -300);
+  start.utcOffsetMinutes = 330;
+  clock.Set(start);
+  EXPECT_EQ(clock.Now().utcOffsetMinutes, 330);
+}
+
+// The zone's offset is the system's, daylight saving time included.
+TEST(SystemClock, TellsTheZonesOffsetFromUtc) {
+  const char* old = std::getenv("TZ");
+  const std::string kept = old != nullptr ? old : "";
+  for (const auto& [zone, minutes] : {std::pair{"XYZ-05:30", 330}, {"UTC0", 0}, {"ABC+08", -480}}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    EXPECT_EQ(SystemClock().Now().utcOffsetMinutes, minutes) << zone;
+  }
+  if (old != nullptr) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(SystemClock, GivesAPlausibleLocalTime) {
