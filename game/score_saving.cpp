@@ -8,6 +8,7 @@
 #include "door/name_case.h"
 #include "game/league/league_exchange.h"
 #include "game/league/league_settings.h"
+#include "game/league_section.h"
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
@@ -126,7 +127,11 @@ SavedScore SaveFinalScore(const ScoreToSave& in) {
   step.Add(kScoreDatesFile, FormatScoreDates(list, dates));
   const PageHeading heading{in.productName, in.boardName, in.connectUrl,
                             in.today,       in.time,      in.utcOffsetMinutes};
-  const StandingsPageFile page = AddStandingsPage(step, list, dates, high, heading);
+  std::vector<PageSection> more;
+  if (std::optional<PageSection> section = LeagueSection(list, in.moment)) {
+    more.push_back(std::move(*section));
+  }
+  const StandingsPageFile page = AddStandingsPage(step, list, dates, high, heading, more);
 
   SavedScore saved{list.bulletinName, {}};
   const std::string colourName = ColourBulletinName(list.bulletinName);
@@ -136,7 +141,8 @@ SavedScore SaveFinalScore(const ScoreToSave& in) {
     AddCopy(step, list.bulletinName, bulletins.plain, in.monoBulletinPath);
   }
   if (platform::Trim(in.colourBulletinPath).empty()) {
-    saved.copiesSkipped.push_back(colourName + " and " + page.path);
+    saved.copiesSkipped.push_back(colourName);
+    saved.copiesSkipped.push_back(page.path);
   } else {
     AddCopy(step, colourName, bulletins.colour, in.colourBulletinPath);
     const std::string pageCopy = StandingsPageCopy(in.colourBulletinPath);

@@ -388,10 +388,13 @@ std::string FolderOf(std::string_view path) {
 
 StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
                                    const ScoreDates& dates, const HighScore& high,
-                                   const PageHeading& heading) {
+                                   const PageHeading& heading,
+                                   const std::vector<PageSection>& more) {
   const Standings standings{&list, dates, high, ReadWeeklyBest()};
+  std::vector<PageSection> sections = StandingsSections(standings, heading.date);
+  sections.insert(sections.end(), more.begin(), more.end());
   StandingsPageFile page{FolderOf(list.bulletinName) + kStandingsPage,
-                         FormatStandingsPage(heading, StandingsSections(standings, heading.date))};
+                         FormatStandingsPage(heading, sections)};
   files.Add(page.path, page.bytes, platform::Readers::Everyone);
   return page;
 }

@@ -92,11 +92,13 @@ struct StandingsPageFile {
 };
 
 // Reads last week's best (bxhweek.dat) and adds the page in the plain
-// bulletin's folder, for everyone to read, to a set of replacements. The
-// caller holds the game directory's lock.
+// bulletin's folder, for everyone to read, to a set of replacements, with the
+// sections of `more` after the standings. The caller holds the game
+// directory's lock.
 StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
                                    const ScoreDates& dates, const HighScore& high,
-                                   const PageHeading& heading);
+                                   const PageHeading& heading,
+                                   const std::vector<PageSection>& more = {});
 
 // Where the sysop's copy of the page goes: beside the colour bulletin's copy,
 // or "" (no copy) when that path names no folder.

@@ -120,43 +120,44 @@ std::optional<std::string> ToolConsole::Prompt(std::string_view prompt) {
   return line;
 }
 
-template <typename Parse>
-std::optional<std::string> ToolConsole::Ask(std::string_view prompt, bool keepOnEmpty,
-                                            Parse parse) {
+std::string ToolConsole::ReadText(std::string_view prompt) {
   for (;;) {
     std::optional<std::string> line = Prompt(prompt);
     if (!line) throw InputEnded();
-    if (keepOnEmpty && platform::Trim(*line).empty()) return std::nullopt;
-    if (std::optional<std::string> answer = parse(*line)) return answer;
+    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
     PrintLine(kRedoMessage);
   }
 }
 
-namespace {
-auto NumberTextWithin(double limit) {
-  return [limit](std::string_view line) -> std::optional<std::string> {
-    std::optional<double> answer = ParseNumberAnswer(line);
-    if (answer && std::fabs(*answer) <= limit) return platform::Trim(line);
-    return std::nullopt;
-  };
-}
-}  // namespace
-
-std::string ToolConsole::ReadText(std::string_view prompt) {
-  return *Ask(prompt, false, ParseTextAnswer);
-}
-
 std::string ToolConsole::ReadNumberText(std::string_view prompt, double limit) {
-  return *Ask(prompt, false, NumberTextWithin(limit));
+  return ReadNumberAnswer(prompt, limit, std::nullopt);
 }
 
-std::optional<std::string> ToolConsole::ReadTextOrKeep(std::string_view prompt) {
-  return Ask(prompt, true, ParseTextAnswer);
+std::string ToolConsole::ReadTextOr(std::string_view prompt, const std::string& current) {
+  for (;;) {
+    std::optional<std::string> line = Prompt(prompt);
+    if (!line) throw InputEnded();
+    if (platform::Trim(*line).empty()) return current;
+    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
+    PrintLine(kRedoMessage);
+  }
 }
 
-std::optional<std::string> ToolConsole::ReadNumberTextOrKeep(std::string_view prompt,
-                                                             double limit) {
-  return Ask(prompt, true, NumberTextWithin(limit));
+std::string ToolConsole::ReadNumberTextOr(std::string_view prompt, double limit,
+                                          const std::string& current) {
+  return ReadNumberAnswer(prompt, limit, current);
+}
+
+std::string ToolConsole::ReadNumberAnswer(std::string_view prompt, double limit,
+                                          const std::optional<std::string>& keep) {
+  for (;;) {
+    std::optional<std::string> line = Prompt(prompt);
+    if (!line) throw InputEnded();
+    if (keep && platform::Trim(*line).empty()) return *keep;
+    std::optional<double> answer = ParseNumberAnswer(*line);
+    if (answer && std::fabs(*answer) <= limit) return platform::Trim(*line);
+    PrintLine(kRedoMessage);
+  }
 }
 
 double ToolConsole::ReadNumber(std::string_view prompt, double limit) {

@@ -60,21 +60,19 @@ class ToolConsole {
   // The same, giving the answer's text (blanks at both ends dropped), for
   // values that must be read exactly.
   std::string ReadNumberText(std::string_view prompt, double limit);
-
-  // The same two, where an empty answer (Enter alone, or blanks) keeps what
-  // is set: nullopt then. A quoted "" is an empty text.
-  std::optional<std::string> ReadTextOrKeep(std::string_view prompt);
-  std::optional<std::string> ReadNumberTextOrKeep(std::string_view prompt, double limit);
+  // The same two, where an empty answer (Enter alone, or blanks) keeps
+  // `current`; a quoted "" is an empty text.
+  std::string ReadTextOr(std::string_view prompt, const std::string& current);
+  std::string ReadNumberTextOr(std::string_view prompt, double limit, const std::string& current);
 
   // Leaves the terminal in its normal colours.
   void Finish();
 
  private:
+  // A number's answer; with `keep`, an empty answer is that.
+  std::string ReadNumberAnswer(std::string_view prompt, double limit,
+                               const std::optional<std::string>& keep);
   std::optional<std::string> ReadLine();
-  // Prompts until parse takes the answer, or the answer is empty and
-  // keepOnEmpty; nullopt for an empty answer kept.
-  template <typename Parse>
-  std::optional<std::string> Ask(std::string_view prompt, bool keepOnEmpty, Parse parse);
   void Write(std::string_view bytes);
   void EndLine();
 

@@ -52,28 +52,8 @@ void SaveGameConfig(const game::GameConfig& config) {
   game::WriteSysopCfg(config);
 }
 
-// bourse.cfg's four lines as they stand (blank where the file has none or
-// cannot be read): what an empty answer of entry 1 keeps.
-std::array<std::string, 4> CurrentDoorConfig() {
-  std::array<std::string, 4> current;
-  try {
-    if (!platform::FileExists(kDoorCfg)) return current;
-    const std::vector<std::string> lines = platform::ReadLines(kDoorCfg);
-    for (size_t i = 0; i < current.size() && i < lines.size(); ++i) current[i] = lines[i];
-  } catch (const platform::Failure&) {
-    // An unreadable file keeps nothing; the entry writes it afresh.
-  }
-  return current;
-}
-
-// The answer, or what stands when the answer is empty.
-std::string Kept(std::optional<std::string> answer, const std::string& current) {
-  return answer ? std::move(*answer) : current;
-}
-
 After MakeDoorConfig(UtilityState& s) {
   ToolConsole& c = s.console;
-  const std::array<std::string, 4> current = CurrentDoorConfig();
   BlankLines(c, 2);
   c.SetColour(1);
   c.PrintLine("Now setting up your configuration file!");
@@ -82,7 +62,14 @@ After MakeDoorConfig(UtilityState& s) {
   c.PrintLine("Enter the complete PATH to your caller information file:");
   c.PrintLine("(DOOR.SYS, CALLINFO.BBS, etc....)");
   c.SetColour(7);
-  const std::string dropFile = Kept(c.ReadTextOrKeep("PATH ---> "), current[0]);
+  // An empty answer keeps what the file has (when it reads).
+  std::vector<std::string> current;
+  try {
+    if (platform::FileExists(kDoorCfg)) current = platform::ReadLines(kDoorCfg);
+  } catch (const platform::Failure&) {
+  }
+  current.resize(4);
+  const std::string dropFile = c.ReadTextOr("PATH ---> ", current[0]);
   struct Question {
     const char* heading;
     std::string answer;
@@ -96,7 +83,7 @@ After MakeDoorConfig(UtilityState& s) {
     c.SetColour(15);
     c.PrintLine(q.heading);
     c.SetColour(7);
-    q.answer = Kept(c.ReadTextOrKeep("BBS ---> "), current[i + 1]);
+    q.answer = c.ReadTextOr("BBS ---> ", current[i + 1]);
   }
   c.PrintLine();
   std::string bytes = dropFile + "\r\n";
@@ -134,17 +121,12 @@ void AskBulletinPaths(ToolConsole& c, game::GameConfig& next) {
   c.SetColour(15);
   c.PrintLine("Enter the complete PATH to your color bulletin:");
   c.SetColour(7);
-  next.colourBulletinPath = Kept(c.ReadTextOrKeep("PATH ---> "), next.colourBulletinPath);
+  next.colourBulletinPath = c.ReadTextOr("PATH ---> ", next.colourBulletinPath);
   c.PrintLine();
   c.SetColour(15);
   c.PrintLine("Enter the complete PATH to your mono bulletin:");
   c.SetColour(7);
-  next.monoBulletinPath = Kept(c.ReadTextOrKeep("PATH ---> "), next.monoBulletinPath);
-}
-
-// A count answered, or the one that stands when the answer is empty.
-void KeepCount(const std::optional<std::string>& answer, game::Count& count) {
-  if (answer) count = static_cast<game::Count>(platform::NumericValue(*answer));
+  next.monoBulletinPath = c.ReadTextOr("PATH ---> ", next.monoBulletinPath);
 }
 
 void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
@@ -153,7 +135,8 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
   c.PrintLine("Enter how many GAME DAYS the user gets per play:");
   c.PrintLine("I recommend 30-40 per play.");
   c.SetColour(7);
-  KeepCount(c.ReadNumberTextOrKeep("Game Days ---> ", kCountLimit), next.daysPerPlay);
+  next.daysPerPlay = static_cast<game::Count>(platform::NumericValue(
+      c.ReadNumberTextOr("Game Days ---> ", kCountLimit, game::NumberText(next.daysPerPlay))));
   c.PrintLine();
   c.SetColour(9);
   c.PrintLine("You must now decide how many times a player may enter the");
@@ -162,36 +145,34 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
   c.SetColour(15);
   c.PrintLine("Enter how many times per a day a person may enter the door:");
   c.SetColour(7);
-  KeepCount(c.ReadNumberTextOrKeep("TIMES/DAY --->", kCountLimit), next.timesPerDay);
+  next.timesPerDay = static_cast<game::Count>(platform::NumericValue(
+      c.ReadNumberTextOr("TIMES/DAY --->", kCountLimit, game::NumberText(next.timesPerDay))));
   c.PrintLine();
   c.SetColour(15);
   c.PrintLine("Enter starting money (without comma's):");
   c.PrintLine("I recommend starting them with 10000.");
   c.SetColour(7);
-  if (std::optional<std::string> money =
-          c.ReadNumberTextOrKeep("Starting Money --->", kMoneyLimit)) {
-    next.startingMoney = game::Money::FromNumberText(*money);
-  }
+  next.startingMoney = game::Money::FromNumberText(
+      c.ReadNumberTextOr("Starting Money --->", kMoneyLimit, game::NumberText(next.startingMoney)));
 }
 
 // A Y/N switch: its explanation, then the question.
 template <size_t N>
-std::optional<std::string> AskSwitch(ToolConsole& c, const std::array<const char*, N>& explanation,
-                                     const char* prompt) {
+std::string AskSwitch(ToolConsole& c, const std::array<const char*, N>& explanation,
+                      const char* prompt, const std::string& current) {
   c.PrintLine();
   c.SetColour(9);
   for (const char* line : explanation) c.PrintLine(line);
   c.PrintLine();
   c.SetColour(7);
-  return c.ReadTextOrKeep(prompt);
+  return c.ReadTextOr(prompt, current);
 }
 
 void AskSwitches(ToolConsole& c, game::GameConfig& next) {
-  next.ansiCheck =
-      Kept(AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> "),
-           next.ansiCheck);
+  next.ansiCheck = AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> ",
+                             next.ansiCheck);
   next.statusLines =
-      Kept(AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> "), next.statusLines);
+      AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> ", next.statusLines);
 }
 
 After MakeGameConfig(UtilityState& s) {
@@ -264,9 +245,8 @@ After RenameStocks(UtilityState& s) {
     c.PrintLine(StockHeading(i, stock.name));
     c.PrintLine("Enter the NEW stock name: (25 characters only!)");
     c.PrintLine(" .........1.........2.....");
-    if (std::optional<std::string> name = c.ReadTextOrKeep(" ")) {
-      stock.name = game::FixedText(game::StorableName(*name), game::kStockNameLength);
-    }
+    stock.name =
+        game::FixedText(game::StorableName(c.ReadTextOr(" ", stock.name)), game::kStockNameLength);
   }
   c.ClearScreen();
   c.PrintLine("Now you must enter a 3 LETTER abbreviation for each of the stocks:");
@@ -274,9 +254,8 @@ After RenameStocks(UtilityState& s) {
     game::StockDefinition& stock = next.stocks[static_cast<size_t>(i)];
     c.PrintLine(StockHeading(i, stock.name));
     c.PrintLine("...");
-    if (std::optional<std::string> abbrev = c.ReadTextOrKeep("")) {
-      stock.abbrev = game::FixedText(game::StorableName(*abbrev), game::kAbbrevLength);
-    }
+    stock.abbrev =
+        game::FixedText(game::StorableName(c.ReadTextOr("", stock.abbrev)), game::kAbbrevLength);
   }
   for (game::StockDefinition& stock : next.stocks) stock.abbrev = platform::Capitals(stock.abbrev);
   c.SetColour(12);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <set>
 
 #include "game/data/data_files.h"
 #include "game/league/bso_outbound.h"
@@ -156,6 +157,38 @@ void LeagueExchange::ReceiveInbound() {
   for (const std::string& name : platform::ListDirectory(settings_.inbound)) {
     if (IsPacketFileName(name)) ReceiveOne(name);
   }
+  RelayNewest();
+}
+
+// Of the packets taken, the hub passes on only the newest of each board's
+// week: an older one of the same pass would change nothing anywhere.
+// Each packet is written once, for the first member, and linked into every
+// other member's spool folder, which is flushed once at the end.
+void LeagueExchange::RelayNewest() {
+  std::set<std::string> linkedInto;
+  for (const auto& [key, packet] : newest_) {
+    std::string written;
+    for (const MemberBoard& m : settings_.members) {
+      if (m.address == key.second) continue;
+      const std::string folder = SpoolFolderFor(m.address);
+      const std::string path = folder + "/" + packet.name;
+      ++counts_.relayed;
+      if (!written.empty()) {
+        platform::MakeDirectories(folder);
+        try {
+          platform::LinkNewFile(written, path);
+          linkedInto.insert(folder);
+          continue;
+        } catch (const platform::FileError&) {
+          // A file system without hard links: the packet is written again.
+        }
+      }
+      Spool(m.address, packet.name, packet.bytes);
+      written = path;
+    }
+  }
+  for (const std::string& folder : linkedInto) platform::FlushFolder(folder);
+  newest_.clear();
 }
 
 void LeagueExchange::ReceiveOne(const std::string& name) {
@@ -187,11 +220,7 @@ void LeagueExchange::ReceiveOne(const std::string& name) {
   if (merged == MergeResult::TooNew) return Refuse(name, "week " + DateText(p.week) + " is ahead");
   ++counts_.received;
   if (merged == MergeResult::Taken && settings_.isHub()) {
-    for (const MemberBoard& m : settings_.members) {
-      if (m.address == p.from) continue;
-      Spool(m.address, name, bytes);
-      ++counts_.relayed;
-    }
+    newest_[{p.week, p.from}] = {name, std::move(bytes)};
   }
   taken_.push_back(path);
 }

@@ -10,7 +10,9 @@
 // caller holds.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "game/data/top_ten_file.h"
 #include "game/league/league_settings.h"
@@ -59,6 +61,7 @@ class LeagueExchange {
  private:
   void Spool(const FtnAddress& to, const std::string& name, const std::string& bytes);
   void ReceiveOne(const std::string& name);
+  void RelayNewest();
   void Refuse(const std::string& name, const std::string& reason);
   void PlaceSpool();
   void PlaceFor(const std::string& tag);
@@ -69,6 +72,11 @@ class LeagueExchange {
   LeagueDate week_;
   LeagueStandings standings_;
   std::vector<std::string> taken_;  // inbound paths to remove once committed
+  struct Received {
+    std::string name;
+    std::string bytes;
+  };
+  std::map<LeagueStandings::Key, Received> newest_;  // the hub's to relay, one a board's week
   ExchangeCounts counts_;
 };
 

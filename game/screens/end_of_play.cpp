@@ -63,7 +63,7 @@ std::string SaveTheScore(Play& play) {
   try {
     const SavedScore saved = SaveFinalScore(save);
     for (const std::string& skipped : saved.copiesSkipped) {
-      play.log.Append("No bulletin path set: " + skipped + " not copied\r\n");
+      play.log.Append(skipped + " not copied: its path in sysop.cfg is empty\r\n");
     }
     return saved.bulletinName;
   } catch (const platform::Failure& f) {

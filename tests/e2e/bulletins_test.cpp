@@ -78,8 +78,7 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
 
 // A board started with umask 077 (the default of some): the page and the
 // bulletins, with their copies, are still for everyone to read, and the
-// game's own files are the door's alone. A bulletin path left empty is a
-// line in the log.
+// game's own files are the door's alone.
 TEST(BulletinCopies, ThePageAndTheBulletinsAreReadableByAllWhateverTheUmask) {
   GameDir dir;
   UseBulletinPaths(dir, "bulletins/BOURSEG.BLT", "");
@@ -107,8 +106,23 @@ TEST(BulletinCopies, ThePageAndTheBulletinsAreReadableByAllWhateverTheUmask) {
     EXPECT_EQ(st.st_mode & 0777, c.mode) << c.file;
   }
   EXPECT_FALSE(fs::exists(dir.path() / "bulletins/BOURSE.BLT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
+// An empty colour bulletin path (the setup utility's quoted ""): its two
+// copies are left out, each with a line in bourse.log, and nothing fails.
+TEST(BulletinCopies, ACopyLeftOutForAnEmptyPathIsALogLine) {
+  GameDir dir;
+  UseBulletinPaths(dir, "", "bulletins/BOURSE.BLT");
+  LocalSysop sysop(dir);
+  ExpectACleanEnd(sysop, PlayShort(sysop, {}));
   const std::string log = ReadFile(dir.path() / "bourse.log");
-  EXPECT_NE(log.find("No bulletin path set: BOURSE.BLT not copied\r\n"), std::string::npos) << log;
+  for (const char* file : {"BOURSEG.BLT", "bourse.html"}) {
+    EXPECT_NE(log.find(std::string(file) + " not copied: its path in sysop.cfg is empty\r\n"),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_TRUE(fs::exists(dir.path() / "bulletins/BOURSE.BLT"));
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 

@@ -87,6 +87,15 @@ TEST_F(LeagueExchangeTest, ARepeatedOrOlderPacketChangesNothingAndIsNotRelayed) 
   const LeagueStandings s = LoadStandings();
   EXPECT_EQ(s.Find(WeekOf(DateOf(kWednesday)), Addr("21:1/101"))->entries[0].score, 12500);
   EXPECT_TRUE(std::filesystem::is_empty(Inbound()));
+  // Two new packets of one board in one pass: only the newer goes on.
+  Deliver(Packet("21:1/101", 12));
+  const std::string newer = Deliver(Packet("21:1/101", 13));
+  const ExchangeCounts both = Pass(Hub());
+  EXPECT_EQ(both.received, 2);
+  EXPECT_EQ(both.relayed, 1);
+  EXPECT_TRUE(Exists(std::string(kSpoolFolder) + "/21-1-102-0/" + newer));
+  EXPECT_FALSE(
+      Exists(std::string(kSpoolFolder) + "/21-1-102-0/" + PacketFileName(Addr("21:1/101"), 12)));
 }
 
 TEST_F(LeagueExchangeTest, RefusedFilesGoToBadWithTheirReasonLogged) {

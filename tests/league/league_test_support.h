@@ -15,6 +15,7 @@
 #include "game/league/league_settings.h"
 #include "game/league/score_packet.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_dir.h"
 
 namespace bourse::league::leaguetest {
 
@@ -40,23 +41,14 @@ inline std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-class LeagueDirTest : public ::testing::Test {
+class LeagueDirTest : public testing_support::ScratchDirTest {
  protected:
   void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous_ = cwd;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "bourse-league-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    testing_support::ScratchDirTest::SetUp();
+    root_ = root();
     std::filesystem::create_directories(root_ / "game");
     std::filesystem::create_directories(root_ / "inbound");
     ASSERT_EQ(chdir((root_ / "game").c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-    std::filesystem::remove_all(root_);
   }
 
   std::string Inbound() const { return (root_ / "inbound").string(); }
@@ -100,7 +92,6 @@ class LeagueDirTest : public ::testing::Test {
   }
 
  private:
-  std::string previous_;
   std::filesystem::path root_;
 };
 

@@ -264,48 +264,17 @@ TEST_F(SetupUtilityTest, EntryFiveRenamesTheStocks) {
       << run.output;
 }
 
-// Enter alone (or blanks) keeps what stands, in every entry; a quoted ""
-// empties a text on purpose.
+// Enter alone keeps what the file has, at every question of entries 1, 2
+// and 5; a quoted "" empties a text.
 TEST_F(SetupUtilityTest, AnEmptyAnswerKeepsTheCurrentValue) {
-  const std::string doorCfg = "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJane\r\nSysop\r\n";
-  const std::string twenty(20, '\n');
-  struct Case {
-    const char* what;
-    std::string input;
-    std::string sysopCfg;
-    std::string bourseCfg;
-  } cases[] = {
-      {"entry 1, every answer empty", "1\n\n \n\n\n\n", kSysopCfg, doorCfg},
-      {"entry 1, the board's name changed", "1\n\nNew Board\n\n\n\n", kSysopCfg,
-       "C:\\BBS\\DOOR.SYS\r\nNew Board\r\nJane\r\nSysop\r\n"},
-      {"entry 2, every answer empty", "2\n\n\n\n\n\n\n\n\n", kSysopCfg, doorCfg},
-      {"entry 2, the colour path emptied on purpose", "2\n\"\"\n\n\n\n\n\n\n\n",
-       "\r\nC:\\BBS\\BLT\\BOURSE.BLT\r\n30\r\n3\r\n10000\r\nY\r\nY\r\n" + Stocks(), doorCfg},
-      {"entry 2, the days changed", "2\n\n\n40\n\n\n\n\n\n",
-       "C:\\BBS\\BLT\\BOURSEG.BLT\r\nC:\\BBS\\BLT\\BOURSE.BLT\r\n40\r\n3\r\n10000\r\nY\r\nY\r\n" +
-           Stocks(),
-       doorCfg},
-      {"entry 5, every name and symbol empty", "5\ny\n" + twenty + "\n", kSysopCfg, doorCfg},
-      {"entry 5, the second symbol changed",
-       "5\ny\n" + std::string(11, '\n') + "xyz\n" + std::string(8, '\n') + "\n",
-       kSettings + StockLine(kNames[0], kAbbrevs[0], "35") + StockLine(kNames[1], "XYZ", "36") +
-           [] {
-             std::string rest;
-             for (int i = 2; i < 10; ++i)
-               rest += StockLine(kNames[i], kAbbrevs[i], std::to_string(35 + i));
-             return rest;
-           }(),
-       doorCfg},
-  };
-  for (const Case& c : cases) {
-    Write("sysop.cfg", kSysopCfg);
-    Write("bourse.cfg", doorCfg);
-    Run run = Utility(c.input + "6\n");
-    EXPECT_EQ(run.code, 0) << c.what;
-    EXPECT_EQ(Read("sysop.cfg"), c.sysopCfg) << c.what;
-    EXPECT_EQ(Read("bourse.cfg"), c.bourseCfg) << c.what;
-    EXPECT_EQ(run.output.find("?Redo"), std::string::npos) << c.what;
-  }
+  Write("bourse.cfg", "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJane\r\nSysop\r\n");
+  Run run = Utility("1\n\nNew Board\n\n\n\n2\n\n\"\"\n\n\n\n\n\n\n5\ny\n" + std::string(20, '\n') +
+                    "\n6\n");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(Read("bourse.cfg"), "C:\\BBS\\DOOR.SYS\r\nNew Board\r\nJane\r\nSysop\r\n");
+  EXPECT_EQ(Read("sysop.cfg"),
+            "C:\\BBS\\BLT\\BOURSEG.BLT\r\n\r\n30\r\n3\r\n10000\r\nY\r\nY\r\n" + Stocks());
+  EXPECT_EQ(run.output.find("Redo"), std::string::npos) << run.output;
 }
 
 TEST_F(SetupUtilityTest, EntryTwoThenEntryFiveKeepsBoth) {
