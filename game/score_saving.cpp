@@ -13,6 +13,7 @@
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
+#include "platform/append_file.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacements.h"
 
@@ -20,9 +21,17 @@ namespace bourse::game {
 namespace {
 
 // A bulletin path the sysop has not set up is no reason to stop the visit,
-// but LINTEL.ERR says which copy failed and why.
+// but LINTEL.ERR says which copy failed and why, and bourse.log which copy
+// an empty path leaves out.
 void CopyBulletin(const std::string& from, const std::string& to) {
-  if (to.empty()) return;
+  if (to.empty()) {
+    try {
+      platform::AppendFile(kGameLog, from + " not copied: its path in sysop.cfg is empty\r\n");
+    } catch (const platform::Failure&) {
+      // The play's end goes on without the note.
+    }
+    return;
+  }
   try {
     platform::CopyFile(from, to);
   } catch (const platform::Failure& f) {

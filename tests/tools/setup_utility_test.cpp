@@ -264,6 +264,19 @@ TEST_F(SetupUtilityTest, EntryFiveRenamesTheStocks) {
       << run.output;
 }
 
+// Enter alone keeps what the file has, at every question of entries 1, 2
+// and 5; a quoted "" empties a text.
+TEST_F(SetupUtilityTest, AnEmptyAnswerKeepsTheCurrentValue) {
+  Write("bourse.cfg", "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJane\r\nSysop\r\n");
+  Run run = Utility("1\n\nNew Board\n\n\n\n2\n\n\"\"\n\n\n\n\n\n\n5\ny\n" + std::string(20, '\n') +
+                    "\n6\n");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(Read("bourse.cfg"), "C:\\BBS\\DOOR.SYS\r\nNew Board\r\nJane\r\nSysop\r\n");
+  EXPECT_EQ(Read("sysop.cfg"),
+            "C:\\BBS\\BLT\\BOURSEG.BLT\r\n\r\n30\r\n3\r\n10000\r\nY\r\nY\r\n" + Stocks());
+  EXPECT_EQ(run.output.find("Redo"), std::string::npos) << run.output;
+}
+
 TEST_F(SetupUtilityTest, EntryTwoThenEntryFiveKeepsBoth) {
   Run run = Utility("2\n" + kEntry2Answers + "\n5\n" + RenameAnswers() + "\n6\n");
   EXPECT_EQ(run.code, 0);
