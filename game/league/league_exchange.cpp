@@ -248,6 +248,12 @@ void LeagueExchange::Commit(const platform::DirectoryLock& lock,
 
 void LeagueExchange::PlaceSpool() {
   if (platform::KindOfEntry(kSpoolFolder) != platform::EntryKind::Directory) return;
+  // The mailer makes its outbound; one that is not there is a mistyped
+  // setting, and the packets wait in the spool until it is mended.
+  if (platform::KindOfEntry(settings_.outbound) != platform::EntryKind::Directory) {
+    throw platform::FileError(platform::kPathNotFound, settings_.outbound, ENOENT,
+                              "Cannot use the outbound", "no such folder");
+  }
   for (const std::string& tag : platform::ListDirectory(kSpoolFolder)) PlaceFor(tag);
 }
 
