@@ -97,7 +97,9 @@ void PortLink::OpenPort(int port, int irq, int dataBits, int parity, int32_t spe
     line_.reset();
   }
   if (!line_) {
-    line_ = MakeLine(chosen_ ? *chosen_ : ChooseLine(settings_, port));
+    const LineChoice choice = chosen_ ? *chosen_ : ChooseLine(settings_, port);
+    line_ = MakeLine(choice);
+    standardIo_ = choice.kind == LineChoice::Kind::StandardIo;
     line_->SetSendPatience(patience_);
     linePort_ = port;
   }

@@ -45,7 +45,8 @@ class SerialLink final : public Link {
   void Pump() override;
   void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
-  bool HasModemLines() const { return modemLines_; }
+  // DCD, DTR and the other modem lines answer (a pty's do not).
+  bool HasModem() const override { return modemLines_; }
 
  private:
   void Configure(int32_t speed, int flow);
