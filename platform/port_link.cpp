@@ -152,9 +152,12 @@ bool PortLink::CarrierLostPending() const {
   return line_ && (line_->CarrierLostPending() || StopSeen());
 }
 
+// Only a wait that woke for the line can have brought it new bytes. One that
+// saw it hang up has let go of it: it is read again to the end of its input.
 void PortLink::Pump() {
-  if (!line_) return;
+  if (!line_ || (watched_ >= 0 && !waiter_.Woke(watched_))) return;
   line_->Pump();
+  if (watched_ >= 0 && waiter_.HungUp(watched_)) line_->Pump();
   UnwatchWhenLost();
 }
 

@@ -42,6 +42,7 @@ class SerialLink final : public Link {
   bool CarrierGone() override;
   bool CarrierLostPending() const override { return lost_.load(); }
   int PollFd() const override { return lost_.load() ? -1 : fd_.get(); }
+  // As StreamLink's: the device is read after a Pump until it is found empty.
   void Pump() override;
   void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
@@ -50,6 +51,7 @@ class SerialLink final : public Link {
 
  private:
   void Configure(int32_t speed, int flow);
+  void TakeIn();
   bool Lost() const;
 
   std::string path_;
@@ -58,6 +60,7 @@ class SerialLink final : public Link {
   UniqueFd fd_;
   termios saved_{};
   bool modemLines_ = false;
+  bool mayHoldInput_ = true;  // not found empty since the last Pump
   std::atomic<bool> lost_{false};
   std::chrono::milliseconds patience_ = kDefaultSendPatience;
   std::unique_ptr<DcdWatcher> watcher_;
