@@ -89,9 +89,10 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	tests/fuzz/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
+BARE_SUITES ?= stable noble
 bare:
 	@$(PACKAGES) bare
-	tests/bare/two-commands
+	tests/bare/two-commands $(BARE_SUITES)
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench build-fuzz build-package

@@ -21,6 +21,7 @@
 #include "platform/terminal.h"
 #include "platform/waiter.h"
 #include "tools/init_command.h"
+#include "tools/league_command.h"
 #include "tools/tools.h"
 
 namespace {
@@ -36,6 +37,7 @@ constexpr const char* kHelp =
     "                              /N or /%IRQ% gives the serial interrupt line\n"
     "       bourse MAINT           the weekly maintenance (run it daily; it resets on Mondays)\n"
     "       bourse UTILITY         the sysop's setup utility\n"
+    "       bourse LEAGUE [DIR]    the league's exchange with the mailer (run it from cron)\n"
     "       bourse --init DIR      lay out a new game directory in DIR\n"
     "       bourse WATCH N [DIR]   this terminal as node N's console (Ctrl-] detaches)\n"
     "       bourse WHO [DIR]       the nodes in play\n"
@@ -103,6 +105,12 @@ int main(int argc, char** argv) {
   }
   // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
   bourse::platform::StopSignals stopSignals;
+  if (bourse::tools::IsLeagueCommand(args)) {
+    const bourse::platform::SystemClock clock;
+    const int exitCode = bourse::tools::RunLeague(args, std::cout, clock);
+    const int stoppedBy = bourse::platform::StopSignals::Seen();
+    return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
+  }
   if (bourse::tools::IsToolMode(command)) {
     const int exitCode = bourse::tools::RunToolOnConsole(command);
     // Stopped by a signal: the tool has ended after its last whole step.

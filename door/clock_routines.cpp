@@ -41,11 +41,15 @@ platform::SteadyTime SecondsFromNow(const Visit& v, double seconds) {
   return v.clock().Steady() + ms;
 }
 
+platform::SteadyTime PauseEnd(const Visit& v, int n) {
+  return SecondsFromNow(v, n * 18 / 18.2);
+}
+
 namespace {
 
 void Pause(Visit& v, int n, bool keyEnds) {
   if (n <= 0) return;
-  const platform::SteadyTime deadline = SecondsFromNow(v, n * 18 / 18.2);
+  const platform::SteadyTime deadline = PauseEnd(v, n);
   while (v.clock().Steady() < deadline) {
     v.WaitUntil(deadline);
     v.Supervise();

@@ -21,6 +21,8 @@ int16_t MinuteOfDay(std::string_view text);
 
 // Waits n units of 18 ticks of the PC's 18.2-per-second timer (about 0.99 s each).
 void WaitSeconds(Visit& v, int n);
+// The moment a pause of n such units that starts now ends.
+platform::SteadyTime PauseEnd(const Visit& v, int n);
 // The same pause, ended early by a key on the sysop's keyboard.
 void WaitSecondsOrKey(Visit& v, int n);
 // The moment of the monotonic clock a number of seconds from now: a deadline.

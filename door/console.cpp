@@ -12,9 +12,8 @@
 #include "door/markup.h"
 #include "door/screen_files.h"
 #include "door/status_lines.h"
-#include "platform/child_process.h"
+#include "door/sysop_shell.h"
 #include "platform/keys.h"
-#include "platform/os.h"
 
 namespace bourse::door {
 namespace {
@@ -86,17 +85,11 @@ void Chat(Visit& v) {
 // either the door never starts one.
 void Shell(Visit& v) {
   if (NodeConsole* console = v.console(); console != nullptr && console->LastKeyFromWatcher()) {
-    SysopShell(v, [console] { console->RunShellAtWatcher(); });
+    SysopShell(v, [&v, console] { RunShellAtWatcher(v, *console); });
     return;
   }
-  platform::RawTerminal* terminal = v.terminal();
-  if (terminal == nullptr) return;
-  SysopShell(v, [&v, terminal] {
-    terminal->Suspend();
-    platform::RunOnTerminal(platform::UserShell(), terminal->fd());
-    terminal->Resume();
-    if (platform::Renderer* r = v.screen().renderer()) r->Invalidate();
-  });
+  if (v.terminal() == nullptr) return;
+  SysopShell(v, [&v] { RunShellOnSysopTerminal(v); });
 }
 
 // PCBoard's "sysop next" flag: the key's letter, or a blank when it held it.

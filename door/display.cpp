@@ -40,6 +40,39 @@ std::string Position(int row, int col) {
 
 constexpr const char* kResetColours = "\x1b[0m";
 
+// How long the ANSI probe waits for the terminal's answer, in pause units.
+constexpr int kProbeSeconds = 2;
+
+// Watches the caller's bytes for a cursor-position report: ESC [ row ; col R,
+// the numbers possibly missing. Any other byte breaks a report off; ESC
+// starts one again.
+class CursorReport {
+ public:
+  // Takes one byte; true once a whole report has arrived.
+  bool Take(uint8_t byte) {
+    if (byte == '[') sawBracket_ = true;
+    if (byte == kEsc) {
+      state_ = State::Escape;
+    } else if (state_ == State::Escape) {
+      state_ = byte == '[' ? State::Numbers : State::None;
+    } else if (state_ == State::Numbers) {
+      if (byte == 'R')
+        state_ = State::Whole;
+      else if (!IsDigit(byte) && byte != ';')
+        state_ = State::None;
+    }
+    return whole();
+  }
+  bool whole() const { return state_ == State::Whole; }
+  bool sawBracket() const { return sawBracket_; }
+
+ private:
+  static constexpr uint8_t kEsc = 27;
+  static bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+  enum class State { None, Escape, Numbers, Whole } state_ = State::None;
+  bool sawBracket_ = false;
+};
+
 // The attribute of bright white on black, the console's resting colour.
 constexpr uint8_t kBrightWhiteOnBlack = 0x0F;
 
@@ -169,15 +202,23 @@ void ProbeAnsi(Visit& v) {
   v.link().FlushInput();
   SendToCaller(v, " ");
   SendToCaller(v, "\x1b[6n");
-  WaitSeconds(v, 2);
-  while (v.link().CharWaiting()) {
-    v.Supervise();
-    if (v.link().ReadChar() == '[') {
-      cs.ansi = true;
-      v.link().FlushInput();
-      return;
+  // The terminal's answer is read as it comes: a whole cursor-position report
+  // ends the wait, and without one the pause runs its full length. Either way
+  // an opening bracket among the bytes of the pause means ANSI, as a partial
+  // answer does; what is left of the answer is flushed.
+  const platform::SteadyTime deadline = PauseEnd(v, kProbeSeconds);
+  CursorReport report;
+  for (;;) {
+    while (!report.whole() && v.link().CharWaiting()) {
+      v.Supervise();
+      report.Take(static_cast<uint8_t>(v.link().ReadChar()));
     }
+    if (report.whole() || v.clock().Steady() >= deadline) break;
+    v.WaitUntil(deadline);
+    v.Supervise();
   }
+  cs.ansi = report.sawBracket();
+  if (cs.ansi) v.link().FlushInput();
 }
 
 }  // namespace bourse::door

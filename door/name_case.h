@@ -1,5 +1,7 @@
 // Names in proper case: each run of letters with a capital first, the rest
-// small, and a closing roman numeral II, III or IV in capitals.
+// small, and a closing roman numeral II, III or IV in capitals. The letters
+// are A to Z and code page 437's accented ones (é, ü, Ä, ñ, ...), each with
+// its other form where the code page has both; every other byte stays.
 #pragma once
 
 #include <string>

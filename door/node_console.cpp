@@ -268,17 +268,16 @@ void NodeConsole::ServeWatcher(const platform::Readiness& ready) {
     if (w.peer.out.empty() && w.behind) Show(parts_.screen.model(), 0);
     if (!watcher_) return;
   }
-  bool back = false;
   for (int chunk = 0; ready.readable && chunk < kChunksPerPump; ++chunk) {
     const FrameReader::Intake intake = w.peer.in.FeedFrom(w.peer.fd.get());
     if (intake == FrameReader::Intake::Gone) return DropWatcher();
     if (intake == FrameReader::Intake::Empty) break;
-    if (!TakeWatcherFrames(back)) return DropWatcher();
+    if (!TakeWatcherFrames()) return DropWatcher();
   }
   if (ready.hungUp) DropWatcher();
 }
 
-bool NodeConsole::TakeWatcherFrames(bool& back) {
+bool NodeConsole::TakeWatcherFrames() {
   Watcher& w = *watcher_;
   while (std::optional<Frame> frame = w.peer.in.Next()) {
     switch (frame->kind) {
@@ -286,7 +285,7 @@ bool NodeConsole::TakeWatcherFrames(bool& back) {
         w.keyBytes.append(frame->payload.substr(0, kMaxKeyBytes - w.keyBytes.size()));
         break;
       case FrameKind::Back:
-        back = true;
+        if (w.inShell) WatcherBack();
         break;
       case FrameKind::Watch:  // asked already
         break;
@@ -313,6 +312,7 @@ void NodeConsole::DropWatcher() {
 void NodeConsole::Show(const platform::ScreenModel& model, int bells) {
   if (!watcher_) return;
   Watcher& w = *watcher_;
+  if (w.inShell) return;  // its terminal is the shell's; drawn whole once it is back
   // The last drawing still waits in the queue: this one is skipped, and the
   // whole screen is drawn once the watcher has taken the queue.
   if (!w.peer.out.empty()) {
@@ -331,28 +331,29 @@ void NodeConsole::Show(const platform::ScreenModel& model, int bells) {
   if (!Queue(w.peer, EncodeFrames(first, FrameKind::Screen, bytes))) DropWatcher();
 }
 
-void NodeConsole::RunShellAtWatcher() {
-  if (!watcher_ || !Queue(watcher_->peer, EncodeFrame(FrameKind::Shell, ""))) return DropWatcher();
-  for (bool back = false; !back;) {
-    Peer& peer = watcher_->peer;
-    pollfd p{peer.fd.get(), static_cast<short>(POLLIN | (peer.out.empty() ? 0 : POLLOUT)), 0};
-    if (platform::RetryOnInterrupt([&] { return poll(&p, 1, -1); }) < 0) return DropWatcher();
-    if ((p.revents & POLLOUT) && !Flush(peer)) return DropWatcher();
-    if (p.revents & POLLIN) {
-      for (;;) {
-        const FrameReader::Intake intake = peer.in.FeedFrom(peer.fd.get());
-        if (intake == FrameReader::Intake::Gone) return DropWatcher();
-        if (intake == FrameReader::Intake::Empty) break;
-        if (!TakeWatcherFrames(back)) return DropWatcher();
-      }
-    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      return DropWatcher();
-    }
+bool NodeConsole::StartShellAtWatcher() {
+  if (!watcher_) return false;
+  if (!Queue(watcher_->peer, EncodeFrame(FrameKind::Shell, ""))) {
+    DropWatcher();
+    return false;
   }
+  watcher_->inShell = true;
+  return true;
+}
+
+void NodeConsole::WatcherBack() {
+  Watcher& w = *watcher_;
+  w.inShell = false;
   // Keys typed before the shell are stale now; the screen is drawn anew.
-  watcher_->keyBytes.clear();
-  watcher_->renderer.Invalidate();
-  watcher_->repaint = true;
+  w.keyBytes.clear();
+  w.renderer.Invalidate();
+  w.repaint = true;
+}
+
+void NodeConsole::AbandonShellAtWatcher() {
+  if (!ShellAtWatcherRunning()) return;
+  Queue(watcher_->peer, EncodeFrame(FrameKind::Ended, ""));  // as far as the socket takes it now
+  DropWatcher();
 }
 
 }  // namespace bourse::door

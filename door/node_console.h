@@ -59,9 +59,14 @@ class NodeConsole final : public platform::ScreenMirror {
   // Whether the last key handed out came from the watcher.
   bool LastKeyFromWatcher() const { return lastFromWatcher_; }
   bool Watched() const { return watcher_.has_value(); }
-  // Runs the sysop's shell in the watcher's terminal: waits until the watcher
-  // says it is back, or is gone. Nothing else of the visit runs meanwhile.
-  void RunShellAtWatcher();
+  // The sysop's shell in the watcher's terminal: asked for (false when there
+  // is no watcher to ask, or it could not be told), running until the watcher
+  // says it is back or goes (Pump takes its word in), and abandoned when the
+  // visit will not wait for it: the watcher is told the visit has ended (it
+  // ends its shell then) and let go. No drawing goes to a watcher in its shell.
+  bool StartShellAtWatcher();
+  bool ShellAtWatcherRunning() const { return watcher_ && watcher_->inShell; }
+  void AbandonShellAtWatcher();
 
   // Draws the screen's changes for the watcher (the visit's Present).
   void Show(const platform::ScreenModel& model, int bells) override;
@@ -90,8 +95,9 @@ class NodeConsole final : public platform::ScreenMirror {
     std::string terminal;
     std::string since;
     platform::Renderer renderer;
-    bool repaint = true;  // the next drawing repaints everything
-    bool behind = false;  // drawings were skipped while the watcher did not read
+    bool repaint = true;   // the next drawing repaints everything
+    bool behind = false;   // drawings were skipped while the watcher did not read
+    bool inShell = false;  // the sysop's shell runs in the watcher's terminal
     platform::KeyDecoder decoder;
     std::string keyBytes;  // received, not yet decoded
   };
@@ -121,7 +127,9 @@ class NodeConsole final : public platform::ScreenMirror {
   void Promote(size_t index, const std::string& request);
   void ServeWatcher(const platform::Readiness& ready);
   // Takes the watcher's frames; false when it must go.
-  bool TakeWatcherFrames(bool& back);
+  bool TakeWatcherFrames();
+  // The watcher is back from the shell: stale keys dropped, the screen drawn anew.
+  void WatcherBack();
   void DropWatcher();
   void Drop(Peer& peer);
   platform::KeyText WatcherKey();

@@ -13,13 +13,23 @@
 namespace bourse::door {
 namespace {
 
-constexpr const char* kAnimatedSequences[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"};
+// The final letters, in either case, of the sequences that make a screen
+// animated: ESC [ A, B, C, D (the cursor moves) and S (a scroll), without
+// parameters.
+constexpr std::string_view kAnimatedFinals = "ABCDSabcds";
 
+// The screen goes as one block: the lines joined once, written to the
+// sysop's screen and sent to the caller from the same bytes.
 void SendAnimated(Visit& v, const std::vector<std::string>& lines) {
+  size_t size = 1;
+  for (const auto& l : lines) size += l.size();
   std::string block;
+  block.reserve(size);
   for (const auto& l : lines) block += l;
-  WriteLocal(v, block + kCrLf);
-  SendToCaller(v, block + std::string(1, '\0'));
+  WriteLocal(v, block);
+  WriteLocal(v, kCrLf);
+  block += '\0';
+  SendToCaller(v, block);
   v.cs().cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
 }
 
@@ -80,10 +90,11 @@ Answer Prompt(Visit& v, const PromptTexts& texts) {
 }  // namespace
 
 bool IsAnimatedScreen(const std::vector<std::string>& lines) {
-  for (const auto& l : lines) {
-    std::string up = platform::Capitals(l);
-    for (const char* seq : kAnimatedSequences) {
-      if (platform::Contains(up, seq)) return true;
+  for (const std::string& l : lines) {
+    for (size_t at = l.find("\x1b["); at != std::string::npos; at = l.find("\x1b[", at + 1)) {
+      if (at + 2 < l.size() && kAnimatedFinals.find(l[at + 2]) != std::string_view::npos) {
+        return true;
+      }
     }
   }
   return false;

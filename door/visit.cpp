@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <utility>
+
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -182,11 +184,39 @@ void Visit::WatchTheKeyboard() {
   watchedKeyboard_ = fd;
 }
 
-void Visit::WaitUntil(platform::SteadyTime deadline) {
+bool Visit::LendSysopTerminal() {
+  if (!terminal_ || lent_) return false;
+  lentKeyboard_ = std::exchange(parts_.keyboard, std::make_unique<platform::NoKeyboard>());
+  WatchTheKeyboard();  // out of the wait: the program reads it now
+  lentRenderer_ = parts_.screen->DetachRenderer();
+  terminal_->Suspend();
+  lent_ = true;
+  return true;
+}
+
+void Visit::TakeBackSysopTerminal() {
+  if (!lent_) return;
+  lent_ = false;
+  terminal_->Resume();
+  parts_.keyboard = std::move(lentKeyboard_);
+  WatchTheKeyboard();
+  if (lentRenderer_) {
+    lentRenderer_->Invalidate();
+    parts_.screen->AttachRenderer(std::move(lentRenderer_));
+  }
+}
+
+void Visit::WaitUntil(platform::SteadyTime deadline, int alsoFd) {
   Supervise();  // a wait is a step: nothing that ends the visit is slept over
   screen().Present();
   WatchTheKeyboard();
-  if (parts_.waiter) parts_.waiter->WaitUntil(deadline);
+  if (parts_.waiter && alsoFd >= 0) {
+    parts_.waiter->Watch(alsoFd);
+    parts_.waiter->WaitUntil(deadline);
+    parts_.waiter->Unwatch(alsoFd);
+  } else if (parts_.waiter) {
+    parts_.waiter->WaitUntil(deadline);
+  }
   // What the wait woke for is read now, and nothing else: the local keys,
   // the node's console, the caller's line (which asks the waiter itself).
   auto woke = [this](int fd) { return !parts_.waiter || parts_.waiter->Woke(fd); };

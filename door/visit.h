@@ -106,6 +106,13 @@ class Visit {
   // Gives the terminal back (normal mode, main screen) and leaves the note
   // on it as plain text.
   void CloseSysopTerminal();
+  // Lends the sysop's terminal to another program (the sysop's shell): in its
+  // normal mode, out of the waiter, its keyboard and renderer put aside, so
+  // that the visit neither reads nor draws on it meanwhile; false when there
+  // is none to lend. TakeBackSysopTerminal makes it raw again, to be drawn
+  // anew. LentTerminal does both.
+  bool LendSysopTerminal();
+  void TakeBackSysopTerminal();
 
   // What the sysop reads on the normal screen after the door has ended: the
   // farewell, or the error and its log line.
@@ -167,8 +174,9 @@ class Visit {
   bool RunHotKey(uint16_t keyCode) { return hotKeys_ != nullptr && hotKeys_(*this, keyCode); }
 
   // Runs the supervision step, shows what changed on the sysop's terminal,
-  // then waits for input or the deadline.
-  void WaitUntil(platform::SteadyTime deadline);
+  // then waits for input, `alsoFd` (a child's end, when not -1) or the
+  // deadline.
+  void WaitUntil(platform::SteadyTime deadline, int alsoFd = -1);
 
   // Offers the node's console on its socket for the rest of the visit; false
   // when it cannot be offered (the visit goes on without).
@@ -198,6 +206,10 @@ class Visit {
   std::optional<platform::RawTerminal> terminal_;
   bool terminalUtf8_ = false;
   int watchedKeyboard_ = -1;  // the local keyboard's descriptor in the waiter
+  // The terminal's keyboard and renderer while it is lent.
+  bool lent_ = false;
+  std::unique_ptr<platform::Keyboard> lentKeyboard_;
+  std::unique_ptr<platform::Renderer> lentRenderer_;
   std::vector<std::string> sysopNote_;
   // After the parts, so it goes first while the screen and the waiter it uses are still there.
   std::unique_ptr<NodeConsole> console_;
@@ -206,6 +218,23 @@ class Visit {
 // The command text of a list of arguments: joined by single blanks, leading
 // blanks removed, a to z in capitals.
 std::string CommandTextOf(const std::vector<std::string>& args);
+
+// RAII: the sysop's terminal lent to another program while the object lives
+// (Visit::LendSysopTerminal), taken back on every way out.
+class LentTerminal {
+ public:
+  explicit LentTerminal(Visit& v) : v_(v), lent_(v.LendSysopTerminal()) {}
+  ~LentTerminal() {
+    if (lent_) v_.TakeBackSysopTerminal();
+  }
+  LentTerminal(const LentTerminal&) = delete;
+  LentTerminal& operator=(const LentTerminal&) = delete;
+  bool lent() const { return lent_; }
+
+ private:
+  Visit& v_;
+  bool lent_;
+};
 
 // RAII: holds back a lost carrier and a stop signal while the object lives.
 // The holder runs Supervise() once the work it protects is done.

@@ -20,6 +20,31 @@ enum class VisitEnd {
   NotStarted,     // no configuration, an unusable drop file: nothing more
 };
 
+// How a visit ended, as a log says it: "the caller hung up".
+constexpr const char* VisitEndText(VisitEnd how) {
+  switch (how) {
+    case VisitEnd::Returned:
+      return "back to the board";
+    case VisitEnd::KeyboardIdle:
+      return "no key for the keyboard's time limit";
+    case VisitEnd::TimeUp:
+      return "the caller's time was up";
+    case VisitEnd::SysopHangUp:
+      return "the sysop hung up";
+    case VisitEnd::CarrierLost:
+      return "the caller hung up";
+    case VisitEnd::HungUp:
+      return "stopped by a signal or a hang-up";
+    case VisitEnd::RefusedSystem:
+      return "an operating system too old";
+    case VisitEnd::Trapped:
+      return "an error (see LINTEL.ERR)";
+    case VisitEnd::NotStarted:
+      return "not started";
+  }
+  return "not known";
+}
+
 // Thrown by Visit::End: every owner unwinds (terminal mode, open files, the
 // lock) on the way to the runner.
 class VisitEnded : public std::exception {

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -166,7 +167,7 @@ class Relay {
           banner_.Show();
           break;
         case FrameKind::Shell:
-          RunShell();
+          if (std::optional<Ending> end = RunShell()) return end;
           break;
         case FrameKind::Ended:
         case FrameKind::Refused:
@@ -205,14 +206,43 @@ class Relay {
     return std::nullopt;
   }
 
-  // The sysop's shell, here: the terminal in its own mode meanwhile.
-  void RunShell() {
+  // The sysop's shell, here: the terminal in its own mode meanwhile. It
+  // ends when the visit does (the door says so, or goes): hung up, killed
+  // after a grace period. An ending when the visit is over.
+  std::optional<Ending> RunShell() {
     terminal_.Suspend();
     ShowOnTerminal(
         "\nThe caller has been told the sysop went to the shell. Leave the shell to go back.\n");
-    platform::RunOnTerminal(platform::UserShell(), -1);
+    std::optional<Ending> end;
+    {
+      std::optional<platform::ChildOnTerminal> shell =
+          platform::ChildOnTerminal::Start(platform::UserShell(), -1);
+      while (shell && !shell->Ended() && !end) end = WaitForShellOrDoor(*shell);
+    }
     terminal_.Resume();
-    link_.Send(FrameKind::Back, "");
+    if (end) return end;
+    if (!link_.Send(FrameKind::Back, "")) return Ending::VisitEnded;
+    return std::nullopt;
+  }
+
+  // One wait for the shell's end or the door's word; an ending when the
+  // visit is over. The door's drawings meanwhile are not for this terminal:
+  // it repaints the whole screen once the shell is back.
+  std::optional<Ending> WaitForShellOrDoor(platform::ChildOnTerminal& shell) {
+    constexpr int kEndCheckMs = 200;  // where no descriptor tells the shell's end
+    pollfd fds[2] = {{shell.exitFd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}};
+    if (poll(fds, 2, shell.exitFd() < 0 ? kEndCheckMs : -1) < 0 && errno != EINTR) {
+      return Ending::VisitEnded;
+    }
+    if (fds[1].revents == 0) return std::nullopt;
+    const FrameReader::Intake intake = link_.ReadChunk();
+    while (std::optional<Frame> frame = link_.Next()) {
+      if (frame->kind == FrameKind::Ended || frame->kind == FrameKind::Refused) {
+        return Ending::VisitEnded;
+      }
+    }
+    if (intake == FrameReader::Intake::Gone) return Ending::VisitEnded;
+    return std::nullopt;
   }
 
   ConsoleLink& link_;

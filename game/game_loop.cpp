@@ -35,6 +35,8 @@ ScreenId RunScreen(Play& play, ScreenId id) {
       return BankruptScreen(play);
     case ScreenId::Charts:
       return ChartsScreen(play);
+    case ScreenId::League:
+      return LeagueScreen(play);
     case ScreenId::StockChart:
       return StockChartScreen(play);
     case ScreenId::EndPlay:

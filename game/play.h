@@ -33,6 +33,7 @@ enum class ScreenId {
   Bankrupt,
   Charts,
   StockChart,
+  League,
   EndPlay,
   Done,
 };
@@ -74,6 +75,7 @@ ScreenId NewsScreen(Play& play);
 ScreenId BankruptScreen(Play& play);
 ScreenId ChartsScreen(Play& play);
 ScreenId StockChartScreen(Play& play);
+ScreenId LeagueScreen(Play& play);
 ScreenId EndPlayScreen(Play& play);
 
 // The command prompt shared by the report, the portfolio and the trade screen:

@@ -7,9 +7,13 @@
 
 #include "door/error_trap.h"
 #include "door/name_case.h"
+#include "game/league/league_exchange.h"
+#include "game/league/league_settings.h"
+#include "game/league_section.h"
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
+#include "platform/append_file.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacements.h"
 
@@ -17,15 +21,49 @@ namespace bourse::game {
 namespace {
 
 // A bulletin path the sysop has not set up is no reason to stop the visit,
-// but LINTEL.ERR says which copy failed and why.
+// but LINTEL.ERR says which copy failed and why, and bourse.log which copy
+// an empty path leaves out.
 void CopyBulletin(const std::string& from, const std::string& to) {
-  if (to.empty()) return;
+  if (to.empty()) {
+    try {
+      platform::AppendFile(kGameLog, from + " not copied: its path in sysop.cfg is empty\r\n");
+    } catch (const platform::Failure&) {
+      // The play's end goes on without the note.
+    }
+    return;
+  }
   try {
     platform::CopyFile(from, to);
   } catch (const platform::Failure& f) {
     const std::string reason = f.sysErrno() != 0 ? std::strerror(f.sysErrno()) : f.what();
     door::LogFailureDetail(
         platform::Failure(f.code(), "Cannot copy " + from + " to " + to + ": " + reason));
+  }
+}
+
+bool SameEntries(const TopTenList& a, const TopTenList& b) {
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    if (a.entries[i].score != b.entries[i].score || a.entries[i].name != b.entries[i].name) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void LogLeagueFailure(const std::string& what) {
+  door::LogFailureDetail(platform::Failure(platform::kPathFileAccessError, "League: " + what));
+}
+
+// The lock is held; the list's save has committed.
+void HandOverToLeague(const ScoreToSave& in) {
+  try {
+    const std::optional<league::LeagueSettings> settings = league::LoadLeagueSettings();
+    if (!settings) return;
+    const league::LeaguePassResult result = league::RunLeaguePass(
+        *settings, in.moment, {false, in.monoBulletinPath, in.colourBulletinPath});
+    for (const std::string& failure : result.copyFailures) LogLeagueFailure(failure);
+  } catch (const platform::Failure& f) {
+    LogLeagueFailure(f.what());
   }
 }
 
@@ -88,6 +126,7 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   }
 
   TopTenList list = LoadTopTen(in.baseName);
+  const TopTenList before = list;
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
   const ScoreDates dates = DatesAfterPlay(list, ReadScoreDates(), in.name, in.today);
   // The list, its bulletins, the dates and the page, flushed and renamed as one set.
@@ -96,11 +135,16 @@ std::string SaveFinalScore(const ScoreToSave& in) {
   standings.Add(kScoreDatesFile, FormatScoreDates(list, dates));
   const PageHeading heading{in.productName, in.boardName, in.connectUrl,
                             in.today,       in.time,      in.utcOffsetMinutes};
-  const std::string page = AddStandingsPage(standings, list, dates, high, heading);
+  std::vector<PageSection> more;
+  if (std::optional<PageSection> section = LeagueSection(list, in.moment)) {
+    more.push_back(std::move(*section));
+  }
+  const std::string page = AddStandingsPage(standings, list, dates, high, heading, more);
   standings.Commit();
   CopyBulletin(list.bulletinName, in.monoBulletinPath);
   CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
   CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
+  if (!SameEntries(before, list)) HandOverToLeague(in);
   return list.bulletinName;
 }
 

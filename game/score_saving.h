@@ -14,6 +14,7 @@
 #include "door/visit.h"
 #include "game/data/data_files.h"
 #include "game/player_entry_rules.h"
+#include "platform/clock.h"
 #include "platform/failure.h"
 
 namespace bourse::game {
@@ -46,6 +47,7 @@ struct ScoreToSave {
   std::string boardName;
   std::string connectUrl;
   int utcOffsetMinutes = 0;
+  platform::LocalTime moment = {};  // the moment of today and time, for the league's week
 };
 
 // Under the lock: reads players.dat, finds or enrols the caller and, when the
@@ -57,7 +59,10 @@ SavedEntry SavePlayerEntry(const EntryToSave& entry);
 // its three files, the dates of its scores and the standings page are
 // written as one set, and the bulletins are
 // copied to the sysop's paths, the page beside the colour bulletin's copy (a
-// copy that fails is a line in LINTEL.ERR, and the save goes on).
+// copy that fails is a line in LINTEL.ERR, and the save goes on). When the
+// board plays in a league and the list changed, its packet is handed to the
+// league once the list's save has committed (a league that fails is a line
+// in LINTEL.ERR: the play's own save stands).
 // Returns the plain bulletin's name.
 std::string SaveFinalScore(const ScoreToSave& save);
 

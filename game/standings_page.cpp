@@ -388,10 +388,12 @@ std::string FolderOf(std::string_view path) {
 
 std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
                              const ScoreDates& dates, const HighScore& high,
-                             const PageHeading& heading) {
+                             const PageHeading& heading, const std::vector<PageSection>& more) {
   const Standings standings{&list, dates, high, ReadWeeklyBest()};
   const std::string path = FolderOf(list.bulletinName) + kStandingsPage;
-  files.Add(path, FormatStandingsPage(heading, StandingsSections(standings, heading.date)));
+  std::vector<PageSection> sections = StandingsSections(standings, heading.date);
+  sections.insert(sections.end(), more.begin(), more.end());
+  files.Add(path, FormatStandingsPage(heading, sections));
   return path;
 }
 

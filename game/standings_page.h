@@ -86,11 +86,12 @@ PageSettings ReadPageSettings(std::string_view path = kPageSettings);
 std::string FolderOf(std::string_view path);
 
 // Reads last week's best (bxhweek.dat) and adds the page in the plain
-// bulletin's folder to a set of replacements; returns the page's path. The
-// caller holds the game directory's lock.
+// bulletin's folder to a set of replacements, with the sections of `more`
+// after the standings; returns the page's path. The caller holds the game
+// directory's lock.
 std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
                              const ScoreDates& dates, const HighScore& high,
-                             const PageHeading& heading);
+                             const PageHeading& heading, const std::vector<PageSection>& more = {});
 
 // Where the sysop's copy of the page goes: beside the colour bulletin's copy,
 // or "" (no copy) when that path names no folder.

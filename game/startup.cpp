@@ -144,11 +144,40 @@ Next PlayerEntry(Play& play) {
 
 }  // namespace
 
-void PlayVisit(door::Visit& v) {
-  Play play(v);
+namespace {
+
+// A visit whose caller entered the game and that ends without a finished
+// play leaves one line after the entry: who, when and how it ended.
+void LogUnfinishedPlay(Play& play, door::VisitEnd how) {
+  if (!play.log.IsOpen() || play.state.playEnded) return;
+  try {
+    play.log.Append(LogLeftLine(play.v.cs().userName, play.v.TimeText(), door::VisitEndText(how)) +
+                    "\r\n");
+  } catch (const platform::Failure&) {
+    // The visit ends as it would have; the log keeps what it has.
+  }
+}
+
+void RunThePlay(Play& play) {
   if (StartUp(play) == Next::BackToBoard) return;
   if (PlayerEntry(play) == Next::BackToBoard) return;
   RunScreens(play, ScreenId::StockReport);
+}
+
+}  // namespace
+
+void PlayVisit(door::Visit& v) {
+  Play play(v);
+  try {
+    RunThePlay(play);
+  } catch (const door::VisitEnded& end) {
+    LogUnfinishedPlay(play, end.how());
+    throw;
+  } catch (const platform::Failure&) {
+    LogUnfinishedPlay(play, door::VisitEnd::Trapped);  // trapped by the runner
+    throw;
+  }
+  LogUnfinishedPlay(play, door::VisitEnd::Returned);
 }
 
 }  // namespace bourse::game

@@ -50,6 +50,7 @@ struct GameState {
   Count playerCount = 0;
   Money stockValue;
   Money netWorth;
+  bool playEnded = false;  // the log has the play's end: the final score follows
 };
 
 inline bool OutOfGame(const Stock& s) {

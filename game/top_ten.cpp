@@ -17,7 +17,6 @@ namespace bourse::game {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr const char* kNoName = "NO NAME";
 constexpr size_t kRuleLength = 79;
 constexpr char kDoubleRule = static_cast<char>(205);  // the PC's double horizontal line
 constexpr size_t kScoreColumn = 57;                   // plain bulletin, from 1
@@ -27,17 +26,6 @@ constexpr const char* kDateColour = "\x1b[1;32;40m";
 constexpr const char* kRuleColour = "\x1b[1;33;40m";
 constexpr const char* kLeaderColour = "\x1b[1;31;40m";
 constexpr const char* kEntryColour = "\x1b[1;36;40m";
-
-std::string DefaultBulletinName(std::string_view baseName) {
-  return platform::Trim(baseName) + ".BLT";
-}
-
-TopTenEntry ParseEntry(std::string_view line) {
-  size_t comma = line.find(',');
-  if (comma == std::string_view::npos) return TopTenEntry{0, ""};
-  return TopTenEntry{platform::ToInt32(platform::NumericValue(line.substr(0, comma))),
-                     std::string(line.substr(comma + 1))};
-}
 
 // The score as the list file prints a number: a blank or a minus sign, the
 // digits, one blank.
@@ -75,23 +63,6 @@ std::string DoubleRule() {
 }
 
 }  // namespace
-
-std::string FreshTopTenFile(std::string_view baseName) {
-  std::string out = DefaultBulletinName(baseName) + kCrLf;
-  for (int i = 0; i < 10; ++i) out += std::string("0,") + kNoName + kCrLf;
-  return out;
-}
-
-TopTenList ParseTopTen(std::string_view content, std::string_view baseName) {
-  std::vector<std::string> lines = platform::SplitLines(content);
-  TopTenList list;
-  list.bulletinName = lines.empty() ? "" : lines[0];
-  if (platform::Trim(list.bulletinName).empty()) list.bulletinName = DefaultBulletinName(baseName);
-  for (size_t e = 0; e < list.entries.size(); ++e) {
-    list.entries[e] = e + 1 < lines.size() ? ParseEntry(lines[e + 1]) : TopTenEntry{0, ""};
-  }
-  return list;
-}
 
 TopTenList LoadTopTen(std::string_view baseName) {
   std::string fileName = TopTenFileName(baseName);

@@ -15,26 +15,6 @@
 
 namespace bourse::game {
 
-struct TopTenEntry {
-  int32_t score = 0;  // whole dollars
-  std::string name;
-};
-
-struct TopTenList {
-  std::string bulletinName;  // the plain bulletin's file name, first line of the list file
-  std::array<TopTenEntry, 10> entries;
-};
-
-// The list file of a new week: baseName + ".BLT", then ten "0,NO NAME".
-std::string FreshTopTenFile(std::string_view baseName);
-
-// Reads a list file's content: the first line is the bulletin name; each of
-// the next ten lines holding a comma gives the rounded number before its
-// first comma as the score and the text after it as the name. A line
-// without a comma, or one missing, gives score 0 and an empty name. An empty
-// first line reads as the default bulletin name baseName + ".BLT".
-TopTenList ParseTopTen(std::string_view content, std::string_view baseName);
-
 // Loads the list file of baseName, first deleting one shorter than 10 bytes
 // (a damaged list) and creating a missing one fresh.
 TopTenList LoadTopTen(std::string_view baseName);

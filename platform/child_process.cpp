@@ -1,37 +1,44 @@
-// fork, the child's descriptors, exec and the wait, with the terminal's
-// signals ignored around them.
+// fork, the child's process group, signals and descriptors, exec, and the
+// end: waited for through a pidfd, or brought about by SIGHUP and SIGKILL.
 #include "platform/child_process.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 
 #include "platform/retry.h"
 
 namespace bourse::platform {
 namespace {
 
-// Ignores the terminal's interrupt and quit keys while a child owns the
-// terminal; gives the previous actions back when it goes.
-class TerminalSignalsIgnored {
+// How long a killed child may take to be gone (a process in the kernel's
+// uninterruptible sleep outlasts any signal; it is then left to init).
+constexpr std::chrono::milliseconds kKillWait{1000};
+// How often the end is asked where the system gives no pidfd.
+constexpr std::chrono::milliseconds kEndPoll{20};
+
+// SIGTTOU held back while this process, maybe no longer the terminal's
+// foreground, hands the foreground on: otherwise the call would stop it.
+class TerminalOutputStopHeld {
  public:
-  TerminalSignalsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
+  TerminalOutputStopHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &saved_);
   }
-  ~TerminalSignalsIgnored() {
-    sigaction(SIGINT, &savedInt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
-  TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
-  TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;
+  ~TerminalOutputStopHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  TerminalOutputStopHeld(const TerminalOutputStopHeld&) = delete;
+  TerminalOutputStopHeld& operator=(const TerminalOutputStopHeld&) = delete;
 
  private:
-  struct sigaction savedInt_ {};
-  struct sigaction savedQuit_ {};
+  sigset_t saved_;
 };
 
 // Every signal's default action and none blocked, whatever this program or
@@ -48,7 +55,16 @@ void DefaultSignals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void ExecOnTerminal(const std::string& program, int terminalFd) {
+// In the child: a process group of its own (the terminal's foreground one
+// when asked), the terminal on 0, 1 and 2, then the program.
+[[noreturn]] void ExecOnTerminal(const std::string& program, int terminalFd, int ttyFd,
+                                 bool foreground) {
+  setpgid(0, 0);
+  if (foreground) {
+    const TerminalOutputStopHeld held;
+    tcsetpgrp(ttyFd, getpid());
+  }
+  DefaultSignals();
   if (terminalFd >= 0) {
     for (int fd = 0; fd <= 2; ++fd) {
       if (terminalFd != fd && dup2(terminalFd, fd) < 0) _exit(127);
@@ -60,19 +76,98 @@ void DefaultSignals() {
   _exit(127);
 }
 
+int ExitStatus(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void SignalGroup(pid_t pid, int sig) {
+  if (killpg(pid, sig) != 0) kill(pid, sig);  // not yet in its own group
+}
+
 }  // namespace
 
-int RunOnTerminal(const std::string& program, int terminalFd) {
-  TerminalSignalsIgnored ignored;
+std::optional<ChildOnTerminal> ChildOnTerminal::Start(const std::string& program, int terminalFd) {
+  const int ttyFd = terminalFd >= 0 ? terminalFd : STDIN_FILENO;
+  // The foreground is handed on only by its holder, on its own terminal.
+  const bool foreground = isatty(ttyFd) && tcgetpgrp(ttyFd) == getpgrp();
   const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    DefaultSignals();
-    ExecOnTerminal(program, terminalFd);
-  }
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) ExecOnTerminal(program, terminalFd, ttyFd, foreground);
+  setpgid(pid, pid);  // the child's own call may come later
+  return ChildOnTerminal(pid, ttyFd, foreground);
+}
+
+ChildOnTerminal::ChildOnTerminal(pid_t pid, int terminalFd, bool foreground)
+    : pid_(pid),
+      terminalFd_(terminalFd),
+      foreground_(foreground),
+      exitFd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+
+ChildOnTerminal::ChildOnTerminal(ChildOnTerminal&& other) noexcept
+    : pid_(other.pid_),
+      terminalFd_(other.terminalFd_),
+      foreground_(other.foreground_),
+      exitFd_(std::move(other.exitFd_)),
+      status_(other.status_) {
+  other.pid_ = -1;
+  other.foreground_ = false;
+}
+
+ChildOnTerminal::~ChildOnTerminal() {
+  if (pid_ < 0) return;
+  if (!status_) Stop();
+  GiveForegroundBack();
+}
+
+std::optional<int> ChildOnTerminal::Ended() {
+  if (status_ || pid_ < 0) return status_;
   int status = 0;
-  if (RetryOnInterrupt([&] { return waitpid(pid, &status, 0); }) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const pid_t r = RetryOnInterrupt([&] { return waitpid(pid_, &status, WNOHANG); });
+  if (r == pid_) {
+    status_ = ExitStatus(status);
+  } else if (r < 0 && errno == ECHILD) {
+    status_ = -1;  // reaped already: this program was started with SIGCHLD ignored
+  } else {
+    return status_;
+  }
+  // Before this program touches the terminal's mode again.
+  GiveForegroundBack();
+  return status_;
+}
+
+bool ChildOnTerminal::EndedWithin(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!Ended()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (exitFd_.valid()) {
+      pollfd p{exitFd_.get(), POLLIN, 0};
+      poll(&p, 1, static_cast<int>(left.count()));  // an interruption only asks again
+    } else {
+      const timespec step{0, std::chrono::nanoseconds(kEndPoll).count()};
+      nanosleep(&step, nullptr);
+    }
+  }
+  return true;
+}
+
+void ChildOnTerminal::Stop(std::chrono::milliseconds grace) {
+  if (pid_ < 0 || Ended()) return;
+  SignalGroup(pid_, SIGHUP);
+  SignalGroup(pid_, SIGCONT);
+  if (!EndedWithin(grace)) {
+    SignalGroup(pid_, SIGKILL);
+    EndedWithin(kKillWait);
+  }
+  GiveForegroundBack();
+}
+
+void ChildOnTerminal::GiveForegroundBack() {
+  if (!foreground_) return;
+  foreground_ = false;
+  const TerminalOutputStopHeld held;
+  tcsetpgrp(terminalFd_, getpgrp());
 }
 
 }  // namespace bourse::platform

@@ -1,18 +1,59 @@
-// Running another program on a terminal and waiting for it: the child gets
-// the terminal as its standard input, output and error and no other
-// descriptor of this program, every signal's default action and an empty
-// signal mask, and the terminal's interrupt and quit keys reach the child
-// only: this program ignores them until the child is done.
+// A program run on a terminal (the sysop's shell), owned while it runs. The
+// child gets the terminal as its standard input, output and error and no
+// other descriptor of this program, every signal's default action and an
+// empty signal mask, and a process group of its own that is the terminal's
+// foreground group while it runs, so that the terminal's interrupt and quit
+// keys reach it alone and this program's own stop signals stay its own.
+// Whoever holds it waits for its end with the rest of its work (exitFd), and
+// ends it when it must: hung up first, killed after a grace period.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
 #include <string>
+
+#include "platform/fd.h"
 
 namespace bourse::platform {
 
-// Runs a program without arguments on the terminal terminalFd (-1 keeps this
-// program's own standard descriptors) and waits for it. Gives its exit
-// status, 127 when it could not be started, -1 when fork failed or a signal
-// ended it.
-int RunOnTerminal(const std::string& program, int terminalFd);
+class ChildOnTerminal {
+ public:
+  // How long a child hung up may take to end before it is killed.
+  static constexpr std::chrono::milliseconds kStopGrace{2000};
+
+  // Starts a program without arguments on the terminal terminalFd (-1 keeps
+  // this program's own standard descriptors); nullopt when fork failed.
+  static std::optional<ChildOnTerminal> Start(const std::string& program, int terminalFd);
+  ChildOnTerminal(ChildOnTerminal&& other) noexcept;
+  ChildOnTerminal& operator=(ChildOnTerminal&&) = delete;
+  ChildOnTerminal(const ChildOnTerminal&) = delete;
+  // Stops the child if it still runs, and gives the terminal's foreground back.
+  ~ChildOnTerminal();
+
+  // Readable once the child has ended; -1 where the system gives no such
+  // descriptor (then Ended is to be asked from time to time).
+  int exitFd() const { return exitFd_.get(); }
+  // Whether it has ended: its exit status (127 when the program could not
+  // be started, -1 when a signal ended it or the system reaped it unasked,
+  // under an inherited SIGCHLD ignore); nullopt while it runs.
+  std::optional<int> Ended();
+  // Ends it: SIGHUP (and SIGCONT, for a stopped job) to its process group,
+  // then SIGKILL to the group when it has not ended within `grace`.
+  void Stop(std::chrono::milliseconds grace = kStopGrace);
+
+ private:
+  ChildOnTerminal(pid_t pid, int terminalFd, bool foreground);
+  // Waits up to `limit` for the end; true once it has ended.
+  bool EndedWithin(std::chrono::milliseconds limit);
+  void GiveForegroundBack();
+
+  pid_t pid_ = -1;
+  int terminalFd_ = -1;      // the terminal whose foreground group it is
+  bool foreground_ = false;  // the terminal's foreground was handed to it
+  UniqueFd exitFd_;
+  std::optional<int> status_;
+};
 
 }  // namespace bourse::platform

@@ -66,6 +66,15 @@ std::string DateText(const LocalTime& t);
 std::string TimeText(const LocalTime& t);
 // hours * 3600 + minutes * 60 + seconds of the clock (not rounded).
 int32_t SecondsOfDay(const LocalTime& t);
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t year, int month, int day);
+struct CivilDate {
+  int64_t year;
+  int month;
+  int day;
+};
+CivilDate CivilFromDays(int64_t days);
+
 // Day of the week for a calendar date: 0 Sunday .. 6 Saturday.
 int DayOfWeek(int year, int month, int day);
 // The date `days` days after (before, for a negative number) a date.

@@ -3,6 +3,8 @@
 #include "platform/line_io.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -107,6 +109,11 @@ bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<b
 bool IsSocket(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void SendSegmentsAtOnce(int fd) {
+  const int on = 1;
+  (void)setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly off TCP
 }
 
 }  // namespace bourse::platform

@@ -99,4 +99,10 @@ bool WriteAll(int fd, bool socket, std::string_view bytes, const std::function<b
 // True when fd is an open socket.
 bool IsSocket(int fd);
 
+// A TCP socket sends each write at once instead of holding a small one back
+// until the caller's side has acknowledged the last (TCP_NODELAY): a prompt
+// written in several pieces then arrives whole without waiting for the
+// caller's delayed acknowledgement. Other descriptors are left as they are.
+void SendSegmentsAtOnce(int fd);
+
 }  // namespace bourse::platform

@@ -33,7 +33,7 @@ class LocalScreen {
   // Shows the screen on a terminal from now on (the next Present draws it
   // all), or on none.
   void AttachRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
-  void DetachRenderer() { renderer_.reset(); }
+  std::unique_ptr<Renderer> DetachRenderer() { return std::move(renderer_); }
 
  private:
   ScreenModel model_;

@@ -36,4 +36,18 @@ bool CreateNewFile(std::string_view dosPath, std::string_view bytes) {
   return true;
 }
 
+bool LinkNewFile(std::string_view existingDosPath, std::string_view dosPath) {
+  const std::string existing = ResolvePath(existingDosPath);
+  const std::string path = ResolvePath(dosPath);
+  if (::link(existing.c_str(), path.c_str()) == 0) return true;
+  const int err = errno;
+  if (err == EEXIST) return false;
+  ThrowFileError(err, path, "Cannot link");
+}
+
+void FlushFolder(std::string_view dosPath) {
+  const std::string path = ResolvePath(dosPath);
+  if (int err = SyncDirectory(path)) ThrowFileError(err, path, "Cannot flush the folder");
+}
+
 }  // namespace bourse::platform

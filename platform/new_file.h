@@ -15,4 +15,13 @@ namespace bourse::platform {
 // nothing written, when the name is taken.
 bool CreateNewFile(std::string_view dosPath, std::string_view bytes);
 
+// Gives a file that is already whole on the disk a second name that no file
+// holds yet (a hard link, on the same file system): the same bytes under
+// many names for the price of one write. False when the name is taken. The
+// new name lasts a crash once its folder is flushed (FlushFolder), which a
+// caller linking many names does once for each folder.
+bool LinkNewFile(std::string_view existingDosPath, std::string_view dosPath);
+// Flushes a folder's entries to the disk.
+void FlushFolder(std::string_view dosPath);
+
 }  // namespace bourse::platform

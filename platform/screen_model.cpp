@@ -1,9 +1,11 @@
 // The screen model: 80 x 25 cells written as the PC console wrote them. The
-// parser's events are applied by ScreenWriter through two tables, one for the
-// control bytes and one for the CSI final bytes.
+// parser's runs of printable characters are written row by row; its events
+// are applied by ScreenWriter through two tables, one for the control bytes
+// and one for the CSI final bytes.
 #include "platform/screen_model.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <utility>
 
@@ -29,16 +31,13 @@ int Count(const AnsiEvent& ev, int i) {
 
 }  // namespace
 
-// Applies parser events to a ScreenModel.
+// Applies the parser's runs and events to a ScreenModel.
 class ScreenWriter {
  public:
   explicit ScreenWriter(ScreenModel& m) : m_(m) {}
 
-  void Apply(const AnsiEvent& ev) {
+  void Event(const AnsiEvent& ev) {
     switch (ev.kind) {
-      case AnsiEvent::Kind::Print:
-        PrintByte(ev.byte);
-        break;
       case AnsiEvent::Kind::Control:
         Control(ev.byte);
         break;
@@ -46,6 +45,33 @@ class ScreenWriter {
         Csi(ev);
         break;
     }
+  }
+
+  // Characters from the cursor on, as many of them on a row as it holds: a
+  // character in column 80 wraps to the next line at once, or, with line
+  // wrap off, stays there and is written over by the next.
+  void Print(std::string_view run) {
+    constexpr int cols = ScreenModel::kCols;
+    while (!run.empty()) {
+      const int col = m_.cursorCol_;
+      const size_t n = std::min(run.size(), static_cast<size_t>(cols - col + 1));
+      Cell* cell = &CellAt(m_.cursorRow_, col);
+      const uint8_t attr = m_.attr_;  // read once: a cell's bytes may alias it
+      for (size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(run[i]), attr};
+      run.remove_prefix(n);
+      if (col + static_cast<int>(n) <= cols) {
+        m_.cursorCol_ = col + static_cast<int>(n);
+      } else if (m_.autoWrap_) {
+        m_.cursorCol_ = 1;
+        LineFeed();
+      } else {
+        m_.cursorCol_ = cols;
+        if (!run.empty())
+          CellAt(m_.cursorRow_, cols) = Cell{static_cast<uint8_t>(run.back()), m_.attr_};
+        run = {};
+      }
+    }
+    Changed();
   }
 
  private:
@@ -61,20 +87,14 @@ class ScreenWriter {
   };
   static const ControlEntry kControls[];
   static const CsiEntry kCsis[];
+  // The two tables by byte, for one look a byte: the control bytes (0 to
+  // 31) and the final bytes of a sequence (64 to 126).
+  static constexpr uint8_t kFirstFinal = 0x40;
+  static const std::array<ControlFn, 32> kControlByByte;
+  static const std::array<CsiFn, 64> kCsiByFinal;
 
   Cell& CellAt(int row, int col) { return m_.cells_[(row - 1) * ScreenModel::kCols + (col - 1)]; }
   void Changed() { ++m_.generation_; }
-
-  void PrintByte(uint8_t ch) {
-    CellAt(m_.cursorRow_, m_.cursorCol_) = Cell{ch, m_.attr_};
-    if (m_.cursorCol_ < ScreenModel::kCols) {
-      ++m_.cursorCol_;
-    } else if (m_.autoWrap_) {
-      m_.cursorCol_ = 1;
-      LineFeed();
-    }
-    Changed();
-  }
 
   void Control(uint8_t byte);
   void Csi(const AnsiEvent& ev);
@@ -101,7 +121,7 @@ class ScreenWriter {
   void Fill(int r1, int c1, int r2, int c2) {
     const int from = (r1 - 1) * ScreenModel::kCols + (c1 - 1);
     const int to = (r2 - 1) * ScreenModel::kCols + c2;
-    for (int i = from; i < to; ++i) m_.cells_[i] = Cell{' ', m_.attr_};
+    std::fill(m_.cells_.begin() + from, m_.cells_.begin() + to, Cell{' ', m_.attr_});
   }
 
   void CarriageReturn() {
@@ -216,13 +236,13 @@ class ScreenWriter {
   ScreenModel& m_;
 };
 
-const ScreenWriter::ControlEntry ScreenWriter::kControls[] = {
+constexpr ScreenWriter::ControlEntry ScreenWriter::kControls[] = {
     {7, &ScreenWriter::Bell},      {8, &ScreenWriter::Backspace},
     {9, &ScreenWriter::Tab},       {10, &ScreenWriter::LineFeed},
     {12, &ScreenWriter::FormFeed}, {13, &ScreenWriter::CarriageReturn},
 };
 
-const ScreenWriter::CsiEntry ScreenWriter::kCsis[] = {
+constexpr ScreenWriter::CsiEntry ScreenWriter::kCsis[] = {
     {'H', &ScreenWriter::Position},
     {'f', &ScreenWriter::Position},
     {'A', &ScreenWriter::Up},
@@ -238,25 +258,34 @@ const ScreenWriter::CsiEntry ScreenWriter::kCsis[] = {
     {'l', &ScreenWriter::ModeReset},
 };
 
+constexpr std::array<ScreenWriter::ControlFn, 32> ScreenWriter::kControlByByte = [] {
+  std::array<ControlFn, 32> t{};
+  for (const auto& e : kControls) t[e.byte] = e.fn;
+  return t;
+}();
+
+constexpr std::array<ScreenWriter::CsiFn, 64> ScreenWriter::kCsiByFinal = [] {
+  std::array<CsiFn, 64> t{};
+  for (const auto& e : kCsis) t[e.final - kFirstFinal] = e.fn;
+  return t;
+}();
+
 // The controls the console acts on; NUL is ignored and every other control
 // byte shows its PC glyph, as the PC's own console wrote it (the arrows 24 to 26).
 void ScreenWriter::Control(uint8_t byte) {
-  for (const auto& e : kControls) {
-    if (e.byte == byte) {
-      (this->*e.fn)();
-      return;
-    }
+  if (const ControlFn fn = kControlByByte[byte & 31]) {
+    (this->*fn)();
+  } else if (byte != 0) {
+    const char glyph = static_cast<char>(byte);
+    Print(std::string_view(&glyph, 1));
   }
-  if (byte != 0) PrintByte(byte);
 }
 
 void ScreenWriter::Csi(const AnsiEvent& ev) {
-  for (const auto& e : kCsis) {
-    if (e.final == ev.byte) {
-      (this->*e.fn)(ev);
-      Changed();
-      return;
-    }
+  if (ev.byte < kFirstFinal) return;
+  if (const CsiFn fn = kCsiByFinal[(ev.byte - kFirstFinal) & 63]) {
+    (this->*fn)(ev);
+    Changed();
   }
 }
 
@@ -266,9 +295,7 @@ ScreenModel::ScreenModel() {
 
 void ScreenModel::Write(std::string_view bytes) {
   ScreenWriter writer(*this);
-  for (char c : bytes) {
-    parser_.Feed(static_cast<uint8_t>(c), [&](const AnsiEvent& ev) { writer.Apply(ev); });
-  }
+  parser_.Feed(bytes, writer);
 }
 
 namespace {

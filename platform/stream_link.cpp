@@ -84,10 +84,13 @@ std::string TelnetReceiver::TakeReplies() {
 
 std::string TelnetEscape(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    out += c;
-    if (static_cast<uint8_t>(c) == kIac) out += c;
+  out.reserve(bytes.size() + 16);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t iac = bytes.find(static_cast<char>(kIac), at);
+    const size_t end = iac == std::string_view::npos ? bytes.size() : iac + 1;
+    out.append(bytes.substr(at, end - at));
+    if (iac != std::string_view::npos) out += static_cast<char>(kIac);
+    at = end;
   }
   return out;
 }
@@ -118,6 +121,7 @@ void StreamLink::TakeOver() {
   takenOver_ = true;
   inMode_ = NonBlockingMode(inFd_);
   if (outFd_ != inFd_) outMode_ = NonBlockingMode(outFd_);
+  if (outSocket_) SendSegmentsAtOnce(outFd_);
   if (telnet_ == Telnet::Full) Send(TelnetReceiver::kOpening);
 }
 
@@ -149,7 +153,12 @@ void StreamLink::SendText(std::string_view bytes) {
     if (attached_) lost_ = true;
     return;
   }
-  Send(telnet_ == Telnet::Full ? TelnetEscape(bytes) : std::string(bytes));
+  // Bytes go out as they are, without a copy, unless telnet has a 255 to double in them.
+  if (telnet_ == Telnet::Full && bytes.find(static_cast<char>(kIac)) != std::string_view::npos) {
+    Send(TelnetEscape(bytes));
+  } else {
+    Send(bytes);
+  }
 }
 
 bool StreamLink::CarrierGone() {

@@ -130,9 +130,30 @@ std::string ToolConsole::ReadText(std::string_view prompt) {
 }
 
 std::string ToolConsole::ReadNumberText(std::string_view prompt, double limit) {
+  return ReadNumberAnswer(prompt, limit, std::nullopt);
+}
+
+std::string ToolConsole::ReadTextOr(std::string_view prompt, const std::string& current) {
   for (;;) {
     std::optional<std::string> line = Prompt(prompt);
     if (!line) throw InputEnded();
+    if (platform::Trim(*line).empty()) return current;
+    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
+    PrintLine(kRedoMessage);
+  }
+}
+
+std::string ToolConsole::ReadNumberTextOr(std::string_view prompt, double limit,
+                                          const std::string& current) {
+  return ReadNumberAnswer(prompt, limit, current);
+}
+
+std::string ToolConsole::ReadNumberAnswer(std::string_view prompt, double limit,
+                                          const std::optional<std::string>& keep) {
+  for (;;) {
+    std::optional<std::string> line = Prompt(prompt);
+    if (!line) throw InputEnded();
+    if (keep && platform::Trim(*line).empty()) return *keep;
     std::optional<double> answer = ParseNumberAnswer(*line);
     if (answer && std::fabs(*answer) <= limit) return platform::Trim(*line);
     PrintLine(kRedoMessage);

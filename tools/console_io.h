@@ -60,11 +60,18 @@ class ToolConsole {
   // The same, giving the answer's text (blanks at both ends dropped), for
   // values that must be read exactly.
   std::string ReadNumberText(std::string_view prompt, double limit);
+  // The same two, where an empty answer (Enter alone, or blanks) keeps
+  // `current`; a quoted "" is an empty text.
+  std::string ReadTextOr(std::string_view prompt, const std::string& current);
+  std::string ReadNumberTextOr(std::string_view prompt, double limit, const std::string& current);
 
   // Leaves the terminal in its normal colours.
   void Finish();
 
  private:
+  // A number's answer; with `keep`, an empty answer is that.
+  std::string ReadNumberAnswer(std::string_view prompt, double limit,
+                               const std::optional<std::string>& keep);
   std::optional<std::string> ReadLine();
   void Write(std::string_view bytes);
   void EndLine();

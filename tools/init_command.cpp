@@ -7,7 +7,9 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/dos_path.h"
 #include "platform/failure.h"
+#include "platform/new_file.h"
 #include "platform/os.h"
 #include "platform/text.h"
 #include "tools/game_directory.h"
@@ -72,6 +74,54 @@ bool Changed(const GameDirectoryLayout& layout) {
   return changed;
 }
 
+// A path as a board's command line takes it: in double quotes when it holds
+// a blank (Synchronet then runs the line through the shell).
+std::string CommandWord(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+// Synchronet's installer file (its exec/install-xtrn.js reads it): one
+// Socket door entry for every node, the drop file named by %f.
+std::string InstallXtrnIni(const std::string& dir, const std::string& program) {
+  const std::string door = CommandWord(program) + " bourse.cfg %f";
+  return "; Synchronet: in the board's exec/ folder run\r\n"
+         ";     ./jsexec install-xtrn " +
+         dir +
+         "\r\n"
+         "; For Standard I/O (a pty; the board then costs far more CPU) use instead\r\n"
+         ";     cmd      = BOURSE_CALLER=stdio " +
+         door +
+         "\r\n"
+         ";     settings = XTRN_MULTIUSER | XTRN_NATIVE | XTRN_TEMP_DIR | XTRN_IO_INTS | "
+         "XTRN_SH\r\n"
+         "Name = Bourselot!\r\n"
+         "Desc = A stock-market trading game\r\n"
+         "\r\n"
+         "[prog:BOURSE]\r\n"
+         "name        = Bourselot!\r\n"
+         "cmd         = " +
+         door +
+         "\r\n"
+         "startup_dir = " +
+         dir +
+         "\r\n"
+         "settings    = XTRN_MULTIUSER | XTRN_NATIVE | XTRN_TEMP_DIR\r\n"
+         "type        = XTRN_DOOR32\r\n";
+}
+
+// The installer file of a game directory being laid out (one already there
+// is kept; a complete game that nothing was added to is left as it was).
+void AddInstallXtrnIni(const std::string& dir, const std::string& program,
+                       GameDirectoryLayout& layout) {
+  constexpr const char* kName = "install-xtrn.ini";
+  const std::string path = dir + "/" + kName;
+  if (platform::FileExists(path)) {
+    layout.entries.push_back({kName, EntryOutcome::Kept});
+  } else if (Changed(layout) && platform::CreateNewFile(path, InstallXtrnIni(dir, program))) {
+    layout.entries.push_back({kName, EntryOutcome::Made});
+  }
+}
+
 void PrintLayout(const std::string& dir, const GameDirectoryLayout& layout, std::ostream& out) {
   out << "Game directory " << Printable(dir) << (layout.directoryMade ? " (made)" : "") << ":\n";
   bool kept = false;
@@ -93,13 +143,16 @@ void PrintNextSteps(const std::string& dir, const std::string& program, std::ost
   out << "\nNext steps:\n"
       << "  Play at once, as the sysop on this terminal:\n"
       << "    " << in << " LOCAL\n"
-      << "  Write bourse.cfg (the path of your board's drop file, the board's name,\n"
-      << "  your first and last name) with entry 1 of the setup utility:\n"
+      << "  Write bourse.cfg (the board's name, your first and last name, and the path\n"
+      << "  of a drop file, read when the command line names none) with entry 1 of\n"
+      << "  the setup utility:\n"
       << "    " << in << " UTILITY\n"
-      << "  Give the board a door entry that runs, for each caller:\n"
-      << "    " << in << " bourse.cfg\n"
-      << "  (a board that hands doors the caller on standard input and output sets\n"
-      << "  BOURSE_CALLER=stdio; README and bourse(6) have each board's door entry)\n"
+      << "  Give the board one door entry for every node, naming the node's drop file\n"
+      << "  (Synchronet's %f, ENiGMA's {dropFilePath}, WWIV's %E):\n"
+      << "    " << in << " bourse.cfg DROPFILE\n"
+      << "  (install-xtrn.ini here installs it in Synchronet; a board that hands doors\n"
+      << "  the caller on standard I/O with a \"local\" drop file sets BOURSE_CALLER=stdio;\n"
+      << "  README and bourse(6) have each board's door entry)\n"
       << "  Run the weekly maintenance every day (it resets the week on Mondays);\n"
       << "  the line for crontab -e:\n"
       << "    5 0 * * * " << CronCommand(in + " MAINT") << '\n';
@@ -120,9 +173,11 @@ InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& 
     for (const std::string& c : ShippedFileCandidates(search)) err << "  " << Printable(c) << '\n';
     return InitExit::Failed;
   }
+  const std::string program = search.program.empty() ? std::string("bourse") : search.program;
   GameDirectoryLayout layout;
   try {
     layout = LayOutGameDirectory(dir, *shipped);
+    AddInstallXtrnIni(AbsolutePath(dir), program, layout);
   } catch (const platform::Failure& e) {
     out.flush();
     err << "bourse: " << Printable(e.what()) << '\n';
@@ -140,7 +195,6 @@ InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& 
     for (const std::string& p : layout.problems) err << "bourse: " << Printable(p) << '\n';
     return InitExit::Failed;
   }
-  const std::string program = search.program.empty() ? std::string("bourse") : search.program;
   PrintNextSteps(where, program, out);
   return InitExit::Ready;
 }

@@ -1,4 +1,4 @@
-// The setup utility: its menu, the six entries and the settings they share.
+// The setup utility: its menu, the seven entries and the settings they share.
 #include "tools/setup_utility.h"
 
 #include <array>
@@ -6,14 +6,18 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/data/data_files.h"
 #include "game/data/records.h"
 #include "game/data/top_ten_file.h"
 #include "platform/directory_lock.h"
+#include "platform/dos_path.h"
 #include "platform/file_replacements.h"
+#include "platform/line_reader.h"
 #include "platform/text.h"
 #include "tools/game_files.h"
+#include "tools/league_setup.h"
 
 namespace bourse::tools {
 
@@ -58,7 +62,14 @@ After MakeDoorConfig(UtilityState& s) {
   c.PrintLine("Enter the complete PATH to your caller information file:");
   c.PrintLine("(DOOR.SYS, CALLINFO.BBS, etc....)");
   c.SetColour(7);
-  const std::string dropFile = c.ReadText("PATH ---> ");
+  // An empty answer keeps what the file has (when it reads).
+  std::vector<std::string> current;
+  try {
+    if (platform::FileExists(kDoorCfg)) current = platform::ReadLines(kDoorCfg);
+  } catch (const platform::Failure&) {
+  }
+  current.resize(4);
+  const std::string dropFile = c.ReadTextOr("PATH ---> ", current[0]);
   struct Question {
     const char* heading;
     std::string answer;
@@ -66,12 +77,13 @@ After MakeDoorConfig(UtilityState& s) {
   std::array<Question, 3> questions = {{{"Enter your BBS Name:", {}},
                                         {"Enter the SysOp's first name:", {}},
                                         {"Enter the SysOp's last name:", {}}}};
-  for (Question& q : questions) {
+  for (size_t i = 0; i < questions.size(); ++i) {
+    Question& q = questions[i];
     c.PrintLine();
     c.SetColour(15);
     c.PrintLine(q.heading);
     c.SetColour(7);
-    q.answer = c.ReadText("BBS ---> ");
+    q.answer = c.ReadTextOr("BBS ---> ", current[i + 1]);
   }
   c.PrintLine();
   std::string bytes = dropFile + "\r\n";
@@ -109,12 +121,12 @@ void AskBulletinPaths(ToolConsole& c, game::GameConfig& next) {
   c.SetColour(15);
   c.PrintLine("Enter the complete PATH to your color bulletin:");
   c.SetColour(7);
-  next.colourBulletinPath = c.ReadText("PATH ---> ");
+  next.colourBulletinPath = c.ReadTextOr("PATH ---> ", next.colourBulletinPath);
   c.PrintLine();
   c.SetColour(15);
   c.PrintLine("Enter the complete PATH to your mono bulletin:");
   c.SetColour(7);
-  next.monoBulletinPath = c.ReadText("PATH ---> ");
+  next.monoBulletinPath = c.ReadTextOr("PATH ---> ", next.monoBulletinPath);
 }
 
 void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
@@ -123,7 +135,8 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
   c.PrintLine("Enter how many GAME DAYS the user gets per play:");
   c.PrintLine("I recommend 30-40 per play.");
   c.SetColour(7);
-  next.daysPerPlay = static_cast<game::Count>(c.ReadNumber("Game Days ---> ", kCountLimit));
+  next.daysPerPlay = static_cast<game::Count>(platform::NumericValue(
+      c.ReadNumberTextOr("Game Days ---> ", kCountLimit, game::NumberText(next.daysPerPlay))));
   c.PrintLine();
   c.SetColour(9);
   c.PrintLine("You must now decide how many times a player may enter the");
@@ -132,31 +145,34 @@ void AskPlayLimits(ToolConsole& c, game::GameConfig& next) {
   c.SetColour(15);
   c.PrintLine("Enter how many times per a day a person may enter the door:");
   c.SetColour(7);
-  next.timesPerDay = static_cast<game::Count>(c.ReadNumber("TIMES/DAY --->", kCountLimit));
+  next.timesPerDay = static_cast<game::Count>(platform::NumericValue(
+      c.ReadNumberTextOr("TIMES/DAY --->", kCountLimit, game::NumberText(next.timesPerDay))));
   c.PrintLine();
   c.SetColour(15);
   c.PrintLine("Enter starting money (without comma's):");
   c.PrintLine("I recommend starting them with 10000.");
   c.SetColour(7);
-  next.startingMoney =
-      game::Money::FromNumberText(c.ReadNumberText("Starting Money --->", kMoneyLimit));
+  next.startingMoney = game::Money::FromNumberText(
+      c.ReadNumberTextOr("Starting Money --->", kMoneyLimit, game::NumberText(next.startingMoney)));
 }
 
 // A Y/N switch: its explanation, then the question.
 template <size_t N>
 std::string AskSwitch(ToolConsole& c, const std::array<const char*, N>& explanation,
-                      const char* prompt) {
+                      const char* prompt, const std::string& current) {
   c.PrintLine();
   c.SetColour(9);
   for (const char* line : explanation) c.PrintLine(line);
   c.PrintLine();
   c.SetColour(7);
-  return c.ReadText(prompt);
+  return c.ReadTextOr(prompt, current);
 }
 
 void AskSwitches(ToolConsole& c, game::GameConfig& next) {
-  next.ansiCheck = AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> ");
-  next.statusLines = AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> ");
+  next.ansiCheck = AskSwitch(c, kAnsiCheckText, "Use the automatic ANSI.SYS Detection (Y/N)--> ",
+                             next.ansiCheck);
+  next.statusLines =
+      AskSwitch(c, kStatusLinesText, "Use status lines or not (Y/N)--> ", next.statusLines);
 }
 
 After MakeGameConfig(UtilityState& s) {
@@ -229,7 +245,8 @@ After RenameStocks(UtilityState& s) {
     c.PrintLine(StockHeading(i, stock.name));
     c.PrintLine("Enter the NEW stock name: (25 characters only!)");
     c.PrintLine(" .........1.........2.....");
-    stock.name = game::FixedText(game::StorableName(c.ReadText(" ")), game::kStockNameLength);
+    stock.name =
+        game::FixedText(game::StorableName(c.ReadTextOr(" ", stock.name)), game::kStockNameLength);
   }
   c.ClearScreen();
   c.PrintLine("Now you must enter a 3 LETTER abbreviation for each of the stocks:");
@@ -237,7 +254,8 @@ After RenameStocks(UtilityState& s) {
     game::StockDefinition& stock = next.stocks[static_cast<size_t>(i)];
     c.PrintLine(StockHeading(i, stock.name));
     c.PrintLine("...");
-    stock.abbrev = game::FixedText(game::StorableName(c.ReadText("")), game::kAbbrevLength);
+    stock.abbrev =
+        game::FixedText(game::StorableName(c.ReadTextOr("", stock.abbrev)), game::kAbbrevLength);
   }
   for (game::StockDefinition& stock : next.stocks) stock.abbrev = platform::Capitals(stock.abbrev);
   c.SetColour(12);
@@ -245,6 +263,11 @@ After RenameStocks(UtilityState& s) {
   SaveGameConfig(next);
   s.config = next;
   PressEnter(c);
+  return After::Menu;
+}
+
+After MakeLeagueCfg(UtilityState& s) {
+  MakeLeagueConfig(s.console);
   return After::Menu;
 }
 
@@ -258,13 +281,14 @@ struct MenuEntry {
   After (*run)(UtilityState&);
 };
 
-constexpr std::array<MenuEntry, 6> kMenu = {{
+constexpr std::array<MenuEntry, 7> kMenu = {{
     {4, "1.] Make your BOURSE.CFG file.", MakeDoorConfig},
     {5, "2.] Make your SYSOP.CFG file.", MakeGameConfig},
     {6, "3.] Reset Game.", ResetGame},
     {7, "4.] Reset High Scores.", ResetHighScores},
     {8, "5.] Rename the Stocks.", RenameStocks},
     {9, "6.] QUIT.", Quit},
+    {10, "7.] Make your LEAGUE.CFG file.", MakeLeagueCfg},
 }};
 
 // Shows the menu and reads the selection; nullptr for a number that chooses nothing.
@@ -275,7 +299,7 @@ const MenuEntry* AskSelection(ToolConsole& c) {
   c.SetColour(10);
   for (const MenuEntry& entry : kMenu) c.PrintAt(entry.row, 22, entry.text);
   c.SetColour(kMenuColour);
-  c.PrintAt(11, 1, "");
+  c.PrintAt(12, 1, "");
   const double choice = c.ReadNumber("Selection ---> ", kCountLimit);
   if (choice != std::floor(choice) || choice < 1 || choice > static_cast<double>(kMenu.size())) {
     return nullptr;

@@ -148,6 +148,9 @@ std::string StorableName(std::string_view name);
 
 // The log's opening line of a group: 63 equals signs.
 std::string LogSeparator();
+// A visit that ends without a finished play: "JOHN SMITH left at 14:07:31
+// without a finished play: the caller hung up."
+std::string LogLeftLine(std::string_view name, std::string_view time, std::string_view how);
 // "Bourselot RESET on " + date + " at " + time
 std::string LogResetLine(std::string_view date, std::string_view time);
 

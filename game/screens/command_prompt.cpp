@@ -11,7 +11,7 @@
 namespace bourse::game {
 namespace {
 
-constexpr std::array<std::pair<char, ScreenId>, 10> kCommands = {{
+constexpr std::array<std::pair<char, ScreenId>, 11> kCommands = {{
     {'N', ScreenId::MarketDay},
     {'S', ScreenId::TradeScreen},
     {'B', ScreenId::TradeScreen},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<char, ScreenId>, 10> kCommands = {{
     {'V', ScreenId::HighScores},
     {'C', ScreenId::News},
     {'G', ScreenId::Charts},
+    {'L', ScreenId::League},
 }};
 
 // On the trade screen S and B start a sale or a purchase at once.

@@ -25,6 +25,7 @@ void LogTheEnd(Play& play) {
   const std::string elapsed = door::Elapsed(play.state.startTime, endTime);
   play.log.Append("Play ended at " + endTime + "\r\n");
   play.log.Append("Elapsed time = " + elapsed + "\r\n");
+  play.state.playEnded = true;
 }
 
 // Saves the score into every file that keeps it.
@@ -52,6 +53,7 @@ std::string SaveTheScore(Play& play) {
   save.today = platform::DateText(now);
   save.time = platform::TimeText(now);
   save.utcOffsetMinutes = now.utcOffsetMinutes;
+  save.moment = now;
   TakePageSettings(play, save);
   save.baseName = play.v.cs().baseName;
   save.productName = play.v.cs().productName;

@@ -1,14 +1,13 @@
 #include "door/call_end.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "door/error_trap.h"
 #include "platform/line_reader.h"
 #include "tests/support/test_visit.h"
+#include "tests/support/working_dir.h"
 
 namespace bourse::door {
 namespace {
@@ -18,19 +17,7 @@ using testing::TestVisit;
 // Runs each test in a fresh game directory.
 class CallEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("bourse-call-end-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_, old_;
+  testing::WorkingDirectory dir_{"bourse-call-end"};
 };
 
 bool ScreenHas(TestVisit& t, const std::string& text) {

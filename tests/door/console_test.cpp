@@ -14,9 +14,9 @@
 #include "door/display.h"
 #include "door/input.h"
 #include "door/status_lines.h"
-#include "platform/child_process.h"
 #include "platform/keys.h"
 #include "platform/screen_model.h"
+#include "platform/waiter.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_visit.h"
 
@@ -474,17 +474,6 @@ class ShellVariable {
   std::optional<std::string> old_;
 };
 
-TEST(ConsoleShell, RunOnTerminalRunsOnTheTerminalAndGivesTheExitStatus) {
-  EXPECT_EQ(platform::RunOnTerminal("true", -1), 0);
-  EXPECT_EQ(platform::RunOnTerminal("false", -1), 1);
-  EXPECT_EQ(platform::RunOnTerminal("/nonexistent/shell", -1), 127);
-
-  testing::PtyPair pty = testing::OpenPtyPair();
-  Script script("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo on-the-terminal\nexit 3\n");
-  EXPECT_EQ(platform::RunOnTerminal(script.path(), pty.slave.get()), 3);
-  EXPECT_NE(pty.Received().find("on-the-terminal"), std::string::npos);
-}
-
 TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
   testing::PtyPair pty = testing::OpenPtyPair();
   Script script("stty -a | grep -q -- ' icanon' && echo cooked-mode\n");
@@ -494,12 +483,15 @@ TEST(ConsoleShell, F5RunsTheUsersShellWithTheTerminalInItsNormalMode) {
   platform::MemoryLink& line = *link;
   line.OpenPort(1, 0, 8, 0, 0, 2);
   line.Type("\r");  // the caller answers the press-Enter at once
+  auto clock =
+      std::make_unique<platform::FakeClock>(platform::LocalTime{2026, 12, 20, 14, 5, 9, 0, 0});
+  // A real wait: the shell's end wakes it.
+  auto waiter = std::make_unique<platform::PollWaiter>(*clock);
   VisitParts parts{
-      .clock =
-          std::make_unique<platform::FakeClock>(platform::LocalTime{2026, 12, 20, 14, 5, 9, 0, 0}),
+      .clock = std::move(clock),
       .link = std::move(link),
       .keyboard = std::make_unique<platform::NoKeyboard>(),
-      .waiter = nullptr,
+      .waiter = std::move(waiter),
       .screen = std::make_unique<platform::LocalScreen>(),
       .args = {"LOCAL"},
   };

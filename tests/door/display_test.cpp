@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "door/markup.h"
 #include "tests/support/test_visit.h"
 
@@ -150,18 +153,57 @@ TEST(ClearRegion, BlanksTheColumnsEndingAtTheRightColumn) {
   EXPECT_EQ(ClearRegion(t.v(), 9, 10, 44), 10);
 }
 
-TEST(ProbeAnsi, AnAnswerWithABracketMeansAnsi) {
+// The probe ends once a whole cursor-position report is in, and otherwise
+// waits its full pause (18/18.2 s a unit, two units) and decides on the
+// bytes that came: an opening bracket among them means ANSI.
+TEST(ProbeAnsi, EndsAtAWholeAnswerAndOtherwiseDecidesAfterTheFullPause) {
+  struct Arrival {
+    double at;
+    std::string bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Arrival> typed;
+    bool ansi;
+    double endsAt;  // seconds after the start, to the millisecond
+  };
+  const double fullPause = 1.978;
+  const Case cases[] = {
+      {"a whole answer", {{0.5, "\x1b[12;40R"}}, true, 0.5},
+      {"an answer in two pieces", {{0.2, "\x1b[12"}, {0.4, ";40R"}}, true, 0.4},
+      {"an answer after other bytes", {{0.1, "x\x1b\x1b[1;1R"}}, true, 0.1},
+      {"an answer without numbers", {{0.3, "\x1b[R"}}, true, 0.3},
+      {"a partial answer", {{0.5, "\x1b[12;4"}}, true, fullPause},
+      {"a broken answer", {{0.5, "\x1b[12x40R"}}, true, fullPause},
+      {"a bracket alone", {{0.5, "["}}, true, fullPause},
+      {"bytes without a bracket", {{0.5, "abc\r"}}, false, fullPause},
+      {"a late answer", {{2.5, "\x1b[12;40R"}}, false, fullPause},
+      {"no answer", {}, false, fullPause},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestVisit t({.remote = true});
+    t.v().cs().ansi = false;
+    for (const Arrival& a : c.typed) t.TypeAt(a.at, a.bytes);
+    ProbeAnsi(t.v());
+    EXPECT_EQ(static_cast<bool>(t.v().cs().ansi), c.ansi);
+    EXPECT_EQ(t.clock().Steady(), t.After(c.endsAt));
+    EXPECT_EQ(t.link().Sent(), " \x1b[6n");
+    EXPECT_FALSE(t.link().CharWaiting()) << "the probe leaves none of its answer behind";
+  }
+}
+
+// What the caller types after a whole answer is not the probe's: it waits
+// for the next read.
+TEST(ProbeAnsi, LeavesWhatComesAfterTheAnswerToTheNextRead) {
   TestVisit t({.remote = true});
-  t.v().cs().ansi = false;
-  t.TypeAt(0.5, "\x1b[12;40R");
+  t.TypeAt(0.1, "\x1b[1;1R");
+  t.TypeAt(0.6, "\r");
   ProbeAnsi(t.v());
   EXPECT_TRUE(t.v().cs().ansi);
-  EXPECT_EQ(t.link().Sent(), " \x1b[6n");
-
-  TestVisit silent({.remote = true});
-  silent.v().cs().ansi = false;
-  ProbeAnsi(silent.v());
-  EXPECT_FALSE(silent.v().cs().ansi);
+  t.v().WaitUntil(t.After(1.0));
+  ASSERT_TRUE(t.link().CharWaiting());
+  EXPECT_EQ(t.link().ReadChar(), '\r');
 }
 
 }  // namespace

@@ -22,6 +22,16 @@ TEST(NameCase, ProperCaseAndNumerals) {
       {"", ""},
       {"  ", "  "},
       {"x", "X"},
+      // Code page 437's letters are letters: é (0x82), ü (0x81), their capitals
+      // É (0x90) and Ü (0x9A); à (0x85) has no capital and stays.
+      {"Th\x82o Dupr\x82-M\x81ller", "Th\x82o Dupr\x82-M\x81ller"},
+      {"TH\x90O DUPR\x90-M\x9aLLER", "Th\x82o Dupr\x82-M\x81ller"},
+      // (octal where a letter follows: é is \202, É \220, ñ \244, Ñ \245, ú \243)
+      {"\202douard \244and\243", "\220douard \245and\243"},
+      {"\x85 la mode", "\x85 La Mode"},
+      {"STRA\341E", "Stra\341e"},  // ß has no capital
+      // Other bytes above 127 are no letters: the cent sign (\233) starts a new run.
+      {"ab\233cd", "Ab\233Cd"},
   };
   for (const auto& c : cases) {
     std::string text = c.in;

@@ -14,6 +14,7 @@
 
 #include "door/console_link.h"
 #include "platform/screen_model.h"
+#include "tests/support/working_dir.h"
 
 namespace bourse::door {
 namespace {
@@ -25,11 +26,6 @@ using namespace std::chrono_literals;
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/bourse-console-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
     std::ofstream("sysop.cfg") << "the file a game directory holds\n";
     auto local = [this]() -> platform::Keyboard& { return keyboard_; };
     console_ = NodeConsole::Offer(5, {local, screen_, waiter_, clock_}, [] {
@@ -41,11 +37,7 @@ class ConsoleTest : public ::testing::Test {
     });
     ASSERT_NE(console_, nullptr);
   }
-  void TearDown() override {
-    console_.reset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { console_.reset(); }
 
   // The sockets' folder, as the clients find it.
   static NodeSockets Sockets() {
@@ -69,15 +61,12 @@ class ConsoleTest : public ::testing::Test {
     return std::move(*r.link);
   }
 
+  testing::WorkingDirectory folder_{"bourse-console"};  // first made, last removed
   platform::SystemClock clock_;
   platform::NoKeyboard keyboard_;
   platform::LocalScreen screen_;
   platform::PollWaiter waiter_{clock_};
   std::unique_ptr<NodeConsole> console_;
-
- private:
-  fs::path dir_;
-  fs::path old_;
 };
 
 TEST_F(ConsoleTest, TheWatchersKeysAreTheSysopsAfterTheDoorWakesForThem) {

@@ -33,8 +33,9 @@ void PlayWholeVisit(const GameDir& dir, RemoteCaller& caller) {
   EXPECT_NE(seen.find("Thank you for using"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("HOME=Help"), std::string::npos) << "the sysop's status lines";
   EXPECT_EQ(seen.find("Sec(0)="), std::string::npos) << "the sysop's status lines";
-  EXPECT_NE(ReadFile(dir.path() / "bourse.log").find("JOHN SMITH enter the game"),
-            std::string::npos);
+  const std::string log = ReadFile(dir.path() / "bourse.log");
+  EXPECT_NE(log.find("JOHN SMITH enter the game"), std::string::npos) << log;
+  EXPECT_EQ(log.find("without a finished play"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 
@@ -139,6 +140,11 @@ TEST(BoardLaunch, WwivsTimeLeftIsReadAsSeconds) {
   std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
   EXPECT_TRUE(caller->Await("Sorry, but your time has expired!")) << caller->received();
   EXPECT_EQ(caller->WaitForExit(), 0);
+  const std::string log = WithoutClock(ReadFile(dir.path() / "bourse.log"));
+  EXPECT_NE(
+      log.find("JOHN SMITH left at <TIME> without a finished play: the caller's time was up."),
+      std::string::npos)
+      << log;
 }
 
 TEST(BoardLaunch, SynchronetsSocketGetsNoTelnetOfTheDoors) {

@@ -75,4 +75,21 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
 }
 
+// An empty colour bulletin path (the setup utility's quoted ""): its two
+// copies are left out, each with a line in bourse.log, and nothing fails.
+TEST(BulletinCopies, ACopyLeftOutForAnEmptyPathIsALogLine) {
+  GameDir dir;
+  UseBulletinPaths(dir, "", "bulletins/BOURSE.BLT");
+  LocalSysop sysop(dir);
+  ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  const std::string log = ReadFile(dir.path() / "bourse.log");
+  for (const char* file : {"BOURSEG.BLT", "bourse.html"}) {
+    EXPECT_NE(log.find(std::string(file) + " not copied: its path in sysop.cfg is empty\r\n"),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_TRUE(fs::exists(dir.path() / "bulletins/BOURSE.BLT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
 }  // namespace

@@ -55,13 +55,24 @@ TEST(Init, AnEmptyDirectoryBecomesAGameThatPlaysAtOnce) {
     EXPECT_NE(init.out.find("  copied  " + name + "\n"), std::string::npos) << init.out;
   }
   expected.push_back("bulletins");
+  expected.push_back("install-xtrn.ini");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir.path()), expected);
   EXPECT_TRUE(fs::is_directory(dir.path() / "bulletins"));
   const std::string in = "cd " + dir.path().string() + " && " + BOURSE_BINARY;
   for (const std::string& step :
-       {in + " LOCAL\n", in + " UTILITY\n", in + " bourse.cfg\n", "5 0 * * * " + in + " MAINT\n"}) {
+       std::vector<std::string>{in + " LOCAL\n", in + " UTILITY\n", in + " bourse.cfg DROPFILE\n",
+                                "5 0 * * * " + in + " MAINT\n", "  made    install-xtrn.ini\n"}) {
     EXPECT_NE(init.out.find(step), std::string::npos) << step << "\nin:\n" << init.out;
+  }
+  // Synchronet's installer file: the Socket entry with this program and folder.
+  const std::string ini = ReadFile(dir.path() / "install-xtrn.ini");
+  for (const std::string& line : std::vector<std::string>{
+           "[prog:BOURSE]\r\n",
+           "cmd         = " + std::string(BOURSE_BINARY) + " bourse.cfg %f\r\n",
+           "startup_dir = " + dir.path().string() + "\r\n", "type        = XTRN_DOOR32\r\n",
+           "settings    = XTRN_MULTIUSER | XTRN_NATIVE | XTRN_TEMP_DIR\r\n"}) {
+    EXPECT_NE(ini.find(line), std::string::npos) << line << "\nin:\n" << ini;
   }
 
   SysopTerminal t;

@@ -219,7 +219,7 @@ class Package : public ::testing::Test {
 
 // Debian's layout of a game: the program in /usr/games, the manual page
 // compressed, the copyright file and the changelog in /usr/share/doc/bourse.
-TEST_F(Package, HoldsTheGameInDebiansLayoutAndNeedsOnlyTheCLibrary) {
+TEST_F(Package, HoldsTheGameInDebiansLayoutAndNeedsOnlyTheCLibraryAndLibsodium) {
   const Ran contents = RunProgram({"dpkg-deb", "-c", deb_.string()});
   ASSERT_EQ(contents.exit, 0) << contents.err;
   std::set<std::string> files;
@@ -239,9 +239,11 @@ TEST_F(Package, HoldsTheGameInDebiansLayoutAndNeedsOnlyTheCLibrary) {
   ASSERT_EQ(fields.exit, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: bourse\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
-  static const std::regex kOnlyLibc(R"(Depends: libc6 \(>= [0-9.]+\)\n)");
+  // The league's signatures come from libsodium, linked as a shared library.
+  static const std::regex kLibcAndSodium(
+      R"(Depends: libc6 \(>= [0-9.]+\), libsodium23 \(>= [0-9.]+\)\n)");
   if (BOURSE_STATIC_RUNTIME) {
-    EXPECT_TRUE(std::regex_search(fields.out, kOnlyLibc)) << fields.out;
+    EXPECT_TRUE(std::regex_search(fields.out, kLibcAndSodium)) << fields.out;
   } else {
     EXPECT_NE(fields.out.find("libc6"), std::string::npos) << fields.out;
   }

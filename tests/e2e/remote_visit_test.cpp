@@ -38,8 +38,12 @@ void VisitAndHangUp(GameDir& dir, Door& door, int callerIn, int callerOut,
   ASSERT_TRUE(ReadUntil(callerIn, "ENTER", seen)) << seen;
   hangUp();
   EXPECT_EQ(door.WaitForExit(5s), 0);
-  EXPECT_NE(ReadFile(dir.path() / "bourse.log").find("JOHN SMITH enter the game"),
-            std::string::npos);
+  const std::string log = WithoutClock(ReadFile(dir.path() / "bourse.log"));
+  EXPECT_NE(log.find("JOHN SMITH enter the game"), std::string::npos) << log;
+  // The visit's end, after the entry: no play was finished.
+  EXPECT_NE(log.find("JOHN SMITH left at <TIME> without a finished play: the caller hung up.\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,8 +16,10 @@
 
 #include "platform/input_file.h"
 #include "platform/line_reader.h"
+#include "tests/e2e/console_fixtures.h"
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/short_play.h"
+#include "tests/e2e/status_figures.h"
 
 namespace {
 
@@ -189,6 +193,126 @@ TEST(SysopNote, TheLastWordsStayOnTheSysopsNormalScreen) {
     EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
     const std::string after = AfterTheDoor(t);
     for (const std::string& text : c.want) EXPECT_NE(after.find(text), std::string::npos) << after;
+  }
+}
+
+// ---- The sysop's shell while the visit is ended from outside
+
+const std::string kF5Key = "\x1b[15~";
+
+// A sysop's shell that ignores a hang-up and never ends by itself; it leaves
+// its process number in shell.pid.
+std::string StubbornShell(const GameDir& dir) {
+  const fs::path shell = dir.path() / "shell.sh";
+  WriteFile(shell, "#!/bin/sh\necho $$ > \"" + (dir.path() / "shell.pid").string() +
+                       "\"\ntrap '' HUP\nwhile :; do sleep 1; done\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  return "SHELL=" + shell.string();
+}
+
+// The shell's process number once it has started; 0 when it never did.
+pid_t ShellStarted(const GameDir& dir) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = ReadFile(dir.path() / "shell.pid");
+    if (!text.empty() && text.back() == '\n') return std::stoi(text);
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+// Gone, or a zombie its new parent has not reaped yet, within five seconds.
+bool ProcessGone(pid_t pid) {
+  for (int i = 0; i < 250; ++i) {
+    std::string state;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!(stat >> state >> state >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// How the visit is ended from outside: a stop signal, or the caller's hang-up.
+struct Stop {
+  const char* what;
+  int sig;  // 0: the caller hangs up
+};
+const Stop kStops[] = {{"SIGTERM", SIGTERM},
+                       {"SIGHUP", SIGHUP},
+                       {"SIGINT", SIGINT},
+                       {"SIGQUIT", SIGQUIT},
+                       {"the caller's hang-up", 0}};
+
+// As a board does: the stop, then SIGKILL when the door is still there 5 s
+// later. The door's exit code.
+int StopAsABoardDoes(Door& door, const Stop& stop, const std::function<void()>& hangUp) {
+  if (stop.sig != 0) {
+    door.Signal(stop.sig);
+  } else {
+    hangUp();
+  }
+  const int code = door.WaitForExit(5s);
+  if (code != -1) return code;
+  door.Signal(SIGKILL);
+  return door.WaitForExit(kScreenWait);
+}
+
+TEST(StopDuringTheShell, AtAWatcherEndsTheShellThereAndThenTheVisitInOrder) {
+  for (const Stop& stop : kStops) {
+    SCOPED_TRACE(stop.what);
+    GameDir dir;
+    CallerVisit visit(dir);
+    std::vector<std::string> env = SysopEnvironment("7");
+    env.push_back(StubbornShell(dir));
+    Watcher w(dir, env);
+    ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+    ASSERT_TRUE(w.terminal.Send(kF5Key));
+    ASSERT_TRUE(visit.caller.WaitFor([](const bourse::platform::ScreenModel& s) {
+      return ScreenHolds(s, "Sysop has exited to DOS ...");
+    })) << visit.caller.Dump();
+    const pid_t shell = ShellStarted(dir);
+    ASSERT_GT(shell, 0);
+
+    EXPECT_EQ(StopAsABoardDoes(*visit.door, stop, [&] { visit.caller.HangUp(); }), 0);
+    EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+    EXPECT_EQ(w.terminal.WaitForExit(w.door), 0);
+    EXPECT_NE(w.terminal.received().find("The visit on node 3 has ended."), std::string::npos)
+        << w.terminal.received();
+    EXPECT_TRUE(ProcessGone(shell));
+  }
+}
+
+TEST(StopDuringTheShell, OnTheSysopsTerminalEndsTheShellAndThenTheVisitInOrder) {
+  for (const Stop& stop : kStops) {
+    SCOPED_TRACE(stop.what);
+    GameDir dir;
+    dir.UseDoorSys("COM1:");
+    SocketPair line = MakeSocketPair();
+    SysopTerminal t;
+    const termios before = t.Mode();
+    std::vector<std::string> env = SysopEnvironment("3");
+    env.push_back("BOURSE_COM1=fd:" + std::to_string(line.door.get()));
+    env.push_back(StubbornShell(dir));
+    std::unique_ptr<RemoteCaller> caller =
+        CallerOnSocket(dir, {.env = env, .controllingTerminal = t.slave()}, line.door.get(),
+                       std::move(line.caller));
+    line.door.Reset();
+    ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+    ASSERT_TRUE(t.WaitForText(24, "JOHN SMITH")) << t.Dump();
+    ASSERT_TRUE(t.Send(kF5Key));
+    ASSERT_TRUE(caller->Await("Sysop has exited to DOS ...")) << caller->received();
+    const pid_t shell = ShellStarted(dir);
+    ASSERT_GT(shell, 0);
+    // A key for the shell, which does not read it: the door leaves it alone.
+    ASSERT_TRUE(t.Send("x"));
+    const auto cpuBefore = caller->door().CpuTime();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT((caller->door().CpuTime() - cpuBefore).count(), 100) << "ms of CPU in one second";
+
+    EXPECT_EQ(StopAsABoardDoes(caller->door(), stop, [&] { caller->HangUp(); }), 0);
+    EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+    EXPECT_TRUE(ProcessGone(shell));
+    t.Settle();
+    EXPECT_TRUE(SameTerminalMode(before, t.Mode()));
   }
 }
 

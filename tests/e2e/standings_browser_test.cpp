@@ -36,16 +36,25 @@ bool IsProgram(const fs::path& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// BOURSE_CHROMIUM, or chromium (or chromium-browser) on PATH; "" for none.
+// A browser that answers `--version`: Ubuntu's chromium package puts a
+// stand-in under the name that only asks for a snap and ends with 1.
+bool BrowserRuns(const fs::path& program) {
+  const std::string command = "'" + program.string() + "' --version >/dev/null 2>&1 </dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// BOURSE_CHROMIUM, or chromium (or chromium-browser) on PATH, when it runs;
+// "" for none.
 std::string FindChromium() {
   if (const char* set = std::getenv("BOURSE_CHROMIUM"); set != nullptr && *set != '\0') {
-    return IsProgram(set) ? set : "";
+    return IsProgram(set) && BrowserRuns(set) ? set : "";
   }
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
     for (const char* name : {"chromium", "chromium-browser"}) {
-      if (!dir.empty() && IsProgram(fs::path(dir) / name)) return (fs::path(dir) / name).string();
+      const fs::path program = fs::path(dir) / name;
+      if (!dir.empty() && IsProgram(program) && BrowserRuns(program)) return program.string();
     }
   }
   return "";
@@ -190,8 +199,8 @@ std::string HostileList() {
 TEST(StandingsInABrowser, APersonSeesTheBoardTheTopTenAndTheChartAtAPhonesWidthAndADesktops) {
   const std::string chromium = FindChromium();
   if (chromium.empty()) {
-    GTEST_SKIP() << "no Chromium to show the standings page in (apt-get install chromium, or set "
-                    "BOURSE_CHROMIUM to the program)";
+    GTEST_SKIP() << "no Chromium that runs to show the standings page in (apt-get install "
+                    "chromium, or set BOURSE_CHROMIUM to the program)";
   }
   GameDir dir;
   dir.UseDoorSys("COM1:");

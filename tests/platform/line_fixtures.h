@@ -2,7 +2,9 @@
 // pty pairs, each end closed by its owner, and the peer's side of reading.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -26,6 +28,25 @@ inline FdPair SocketPair() {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return {};
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// The two ends of a TCP connection over the loopback, as a board's caller.
+inline FdPair TcpPair() {
+  UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  if (!listener.valid() || bind(listener.get(), reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+      listen(listener.get(), 1) != 0 ||
+      getsockname(listener.get(), reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+    return {};
+  }
+  UniqueFd caller(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!caller.valid() || connect(caller.get(), reinterpret_cast<sockaddr*>(&at), size) != 0) {
+    return {};
+  }
+  return {UniqueFd(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC)), std::move(caller)};
 }
 
 inline FdPair Pipe() {

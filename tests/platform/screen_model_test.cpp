@@ -12,31 +12,66 @@ std::string Blanks(int n) {
   return std::string(n, ' ');
 }
 
+// What a parser hands on: runs of printable characters as text, events in order.
+struct RecordedParse {
+  std::vector<std::string> runs;
+  std::vector<AnsiEvent> events;
+  std::string order;  // 'p' for a run, 'e' for an event
+  void Print(std::string_view run) {
+    runs.emplace_back(run);
+    order += 'p';
+  }
+  void Event(const AnsiEvent& ev) {
+    events.push_back(ev);
+    order += 'e';
+  }
+};
+
 TEST(AnsiParser, SplitsSequencesIntoEvents) {
   AnsiParser parser;
-  std::vector<AnsiEvent> events;
+  RecordedParse got;
   for (char c : std::string("a\x1b[;5H\x1b[?25l\r\x1b[12;\nm")) {
-    parser.Feed(static_cast<uint8_t>(c), [&](const AnsiEvent& ev) { events.push_back(ev); });
+    parser.Feed(std::string_view(&c, 1), got);
   }
-  ASSERT_EQ(events.size(), 6u);
-  EXPECT_EQ(events[0].kind, AnsiEvent::Kind::Print);
-  EXPECT_EQ(events[0].byte, 'a');
-  EXPECT_EQ(events[1].kind, AnsiEvent::Kind::Csi);
-  EXPECT_EQ(events[1].byte, 'H');
-  EXPECT_EQ(events[1].paramCount, 2);
-  EXPECT_EQ(events[1].params[0], -1);
-  EXPECT_EQ(events[1].params[1], 5);
-  EXPECT_TRUE(events[2].privateMarker);
-  EXPECT_EQ(events[2].params[0], 25);
-  EXPECT_EQ(events[3].kind, AnsiEvent::Kind::Control);
-  EXPECT_EQ(events[3].byte, '\r');
+  EXPECT_EQ(got.order, "peeeee");
+  EXPECT_EQ(got.runs, std::vector<std::string>{"a"});
+  const std::vector<AnsiEvent>& events = got.events;
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].kind, AnsiEvent::Kind::Csi);
+  EXPECT_EQ(events[0].byte, 'H');
+  EXPECT_EQ(events[0].paramCount, 2);
+  EXPECT_EQ(events[0].params[0], -1);
+  EXPECT_EQ(events[0].params[1], 5);
+  EXPECT_TRUE(events[1].privateMarker);
+  EXPECT_EQ(events[1].params[0], 25);
+  EXPECT_EQ(events[2].kind, AnsiEvent::Kind::Control);
+  EXPECT_EQ(events[2].byte, '\r');
   // A control byte inside a sequence acts at once; the sequence goes on.
-  EXPECT_EQ(events[4].kind, AnsiEvent::Kind::Control);
-  EXPECT_EQ(events[4].byte, '\n');
-  EXPECT_EQ(events[5].byte, 'm');
-  EXPECT_EQ(events[5].paramCount, 2);
-  EXPECT_EQ(events[5].params[0], 12);
-  EXPECT_EQ(events[5].params[1], -1);
+  EXPECT_EQ(events[3].kind, AnsiEvent::Kind::Control);
+  EXPECT_EQ(events[3].byte, '\n');
+  EXPECT_EQ(events[4].byte, 'm');
+  EXPECT_EQ(events[4].paramCount, 2);
+  EXPECT_EQ(events[4].params[0], 12);
+  EXPECT_EQ(events[4].params[1], -1);
+}
+
+// Printable characters come as whole runs, up to the first byte that is not
+// one, whatever their number and wherever the byte falls in a word.
+TEST(AnsiParser, HandsOnRunsOfPrintableCharactersWhole) {
+  for (size_t length : {1u, 7u, 8u, 9u, 16u, 100u}) {
+    for (const char stop : {'\x1b', '\r', '\0', '\x1f'}) {
+      SCOPED_TRACE(std::to_string(length) + " then byte " + std::to_string(stop));
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += static_cast<char>(i % 2 ? '\xdb' : 'a' + i % 26);
+      AnsiParser parser;
+      RecordedParse got;
+      const std::string bytes = text + stop + "\x7f\xff";
+      parser.Feed(bytes, got);
+      ASSERT_GE(got.runs.size(), 1u);
+      EXPECT_EQ(got.runs[0], text);
+      EXPECT_EQ(got.order, stop == '\x1b' ? "pp" : "pep");  // ESC takes the 0x7f along
+    }
+  }
 }
 
 TEST(ScreenModel, PositionsTextAndAdvancesTheCursor) {
@@ -194,6 +229,32 @@ TEST(ScreenModel, ColumnEightyWrapsToTheNextLine) {
   m.Write("\x1b[?7l\x1b[10;79Hxyz");
   EXPECT_EQ(m.RowText(10), Blanks(78) + "xz");
   EXPECT_EQ(m.CursorRow(), 10);
+  EXPECT_EQ(m.CursorCol(), 80);
+}
+
+// Whatever the writes are cut into, the screen ends the same: a long run
+// written at once goes across rows, the window and column 80 exactly as its
+// characters written one by one do.
+TEST(ScreenModel, ARunWrittenWholeEndsAsItsBytesWrittenOneByOne) {
+  const std::string longRun(300, '\xdb');
+  const std::string cases[] = {
+      "\x1b[3;70H" + longRun,
+      "\x1b[5;20r\x1b[19;1H" + longRun + longRun,
+      "\x1b[?7l\x1b[10;75H" + longRun + "\x1b[?7h" + longRun,
+      "\x1b[1;33;44m" + longRun + "\r\n\x1b[0mab\tcd\bef\x01\x1b[2A" + longRun,
+      "\x1b[24;1H" + std::string(79, 'x') + "\x1b[1;1H",
+  };
+  for (const std::string& bytes : cases) {
+    ScreenModel whole, byByte;
+    whole.SetWindow(1, 23);
+    byByte.SetWindow(1, 23);
+    whole.Write(bytes);
+    for (char c : bytes) byByte.Write(std::string_view(&c, 1));
+    EXPECT_EQ(whole.cells(), byByte.cells());
+    EXPECT_EQ(whole.CursorRow(), byByte.CursorRow());
+    EXPECT_EQ(whole.CursorCol(), byByte.CursorCol());
+    EXPECT_EQ(whole.Attribute(), byByte.Attribute());
+  }
 }
 
 TEST(ScreenModel, SavesAndRestoresTheCursor) {

@@ -1,6 +1,8 @@
 #include "platform/stream_link.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -153,6 +155,25 @@ TEST_F(SocketLink, ClosingOnlyTestsTheCarrier) {
   link_.SendText("sent");
   EXPECT_EQ(ReadBytes(peer(), 4), "sent");  // no second announcement either
   EXPECT_FALSE(link_.CarrierGone());
+}
+
+// A prompt the door writes in pieces must not wait for the caller's delayed
+// acknowledgement of the first piece.
+TEST(TcpLink, SendsEachWriteAtOnce) {
+  testing::FdPair pair = testing::TcpPair();
+  ASSERT_TRUE(pair.a.valid());
+  auto noDelay = [&] {
+    int on = 0;
+    socklen_t size = sizeof on;
+    getsockopt(pair.a.get(), IPPROTO_TCP, TCP_NODELAY, &on, &size);
+    return on != 0;
+  };
+  ASSERT_FALSE(noDelay());
+  StreamLink link(pair.a.get(), pair.a.get(), Telnet::None);
+  link.OpenPort(1, 0, 8, 0, 0, 2);
+  EXPECT_TRUE(noDelay());
+  link.SendText("Loading");
+  EXPECT_EQ(ReadBytes(pair.b.get(), 7), "Loading");
 }
 
 TEST(PipeLink, StandardIoIsPlainBytesWithTheCrRule) {

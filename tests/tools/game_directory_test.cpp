@@ -60,7 +60,7 @@ TEST_F(GameDirectoryTest, ANewDirectoryGetsEveryShippedFileAndTheBulletinsFolder
   EXPECT_TRUE(layout.directoryMade);
   EXPECT_TRUE(layout.problems.empty());
   std::vector<std::string> expected = ShippedNames();
-  ASSERT_EQ(expected.size(), 13u);
+  ASSERT_EQ(expected.size(), 14u);
   for (size_t i = 0; i < expected.size(); ++i) {
     ASSERT_LT(i, layout.entries.size());
     EXPECT_EQ(layout.entries[i].name, expected[i]);
@@ -93,7 +93,7 @@ TEST_F(GameDirectoryTest, AnExistingGameIsLeftExactlyAsItWas) {
   const GameDirectoryLayout layout = LayOutGameDirectory(dir, kShipped);
   EXPECT_FALSE(layout.directoryMade);
   EXPECT_TRUE(layout.problems.empty());
-  ASSERT_EQ(layout.entries.size(), 14u);
+  ASSERT_EQ(layout.entries.size(), 15u);
   for (const LaidOutEntry& e : layout.entries) {
     EXPECT_EQ(e.outcome, EntryOutcome::Kept) << e.name;
   }
@@ -186,7 +186,7 @@ TEST_F(GameDirectoryTest, AHalfMadeDirectoryIsCompletedAroundWhatItHolds) {
     size_t folders = 0;
     for (const LaidOutEntry& e : layout.entries) folders += e.name.ends_with('/') ? 1 : 0;
     EXPECT_EQ(folders, c.madeFolders.size());
-    EXPECT_EQ(layout.entries.size() - folders, 13u) << "one entry per shipped file";
+    EXPECT_EQ(layout.entries.size() - folders, 14u) << "one entry per shipped file";
     EXPECT_FALSE(fs::exists(dir / "sysop.cfg") && fs::exists(dir / "SYSOP.CFG"));
     EXPECT_FALSE(fs::exists(root_ / "up"));
     if (c.problem.empty()) {
@@ -275,8 +275,8 @@ TEST_F(GameDirectoryTest, InitSaysWhatItDidAndPrintsTheNextSteps) {
   for (const std::string& line :
        {"Game directory " + dir.string() + " (made):\n", std::string("  copied  sysop.cfg\n"),
         std::string("  made    bulletins/\n"), "    " + in + " LOCAL\n",
-        std::string("with entry 1 of the setup utility:\n"), "    " + in + " UTILITY\n",
-        "    " + in + " bourse.cfg\n",
+        std::string("the setup utility:\n"), "    " + in + " UTILITY\n",
+        "    " + in + " bourse.cfg DROPFILE\n",
         "    5 0 * * * cd '" + root_.string() +
             "/my bbs/bourse\\%1' && '/opt/door'\\''s/bourse' MAINT\n"}) {
     EXPECT_NE(first.out.find(line), std::string::npos) << line << "\nin:\n" << first.out;

@@ -1,6 +1,7 @@
 #include "tools/setup_utility.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tool_test_support.h"
 
@@ -46,6 +47,7 @@ const std::string kPlainMenu =
     "                     4.] Reset High Scores.\n"
     "                     5.] Rename the Stocks.\n"
     "                     6.] QUIT.\n"
+    "                     7.] Make your LEAGUE.CFG file.\n"
     "\n"
     "Selection ---> \n";
 
@@ -85,16 +87,45 @@ TEST_F(SetupUtilityTest, MenuOnATerminalIsPositionedAndColoured) {
             "\x1b[7;22H4.] Reset High Scores."
             "\x1b[8;22H5.] Rename the Stocks."
             "\x1b[9;22H6.] QUIT."
-            "\x1b[0;37;40m\x1b[11;1HSelection ---> "
+            "\x1b[10;22H7.] Make your LEAGUE.CFG file."
+            "\x1b[0;37;40m\x1b[12;1HSelection ---> "
             "\x1b[2J\x1b[H\x1b[0m");
 }
 
 TEST_F(SetupUtilityTest, MenuAnswersThatChooseNothingShowTheMenuAgain) {
-  Run run = Utility("7\n0\n2.5\nabc\n6\n");
+  Run run = Utility("8\n0\n2.5\nabc\n6\n");
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.output, kPlainMenu + kPlainMenu + kPlainMenu + kPlainMenu +
                             "?Redo from start\nSelection ---> \n");
   EXPECT_EQ(Read("sysop.cfg"), kSysopCfg);
+}
+
+TEST_F(SetupUtilityTest, EntrySevenWritesAPrivateLeagueCfgAndNeverShowsTheKey) {
+  const std::string answers =
+      "Test League\n21:1/100\nHub BBS\n21:1/100\nNEW\n/var/spool/ftn/outb\n"
+      "/var/spool/ftn/inb\n\n21:1/101 One BBS\n21:1/102 Two BBS\n\n\n";
+  Run run = Utility("7\n" + answers + "6\n");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.output.find("league.cfg is written"), std::string::npos) << run.output;
+  const std::string cfg = Read("league.cfg");
+  const size_t key = cfg.find("\nkey = ");
+  ASSERT_NE(key, std::string::npos) << cfg;
+  const std::string value = cfg.substr(key + 7, 64);
+  EXPECT_EQ(run.output.find(value), std::string::npos) << "the key was shown";
+  EXPECT_NE(cfg.find("member = 21:1/102 Two BBS\n"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("flavour = normal\n"), std::string::npos) << cfg;
+  struct stat st {};
+  ASSERT_EQ(stat("league.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Run again with every answer empty: the settings, the key too, stay; a
+  // wrong answer writes nothing and says what is wrong.
+  Run again = Utility("7\n\n\n\n\n\n\n\n\n\n\n6\n");
+  EXPECT_EQ(Read("league.cfg"), cfg) << again.output;
+  Run wrong = Utility("7\n\n21:1\n\n\n\n\n\n\n\n\n6\n");
+  EXPECT_NE(wrong.output.find("Not written: address is no address"), std::string::npos)
+      << wrong.output;
+  EXPECT_EQ(Read("league.cfg"), cfg);
 }
 
 TEST_F(SetupUtilityTest, EntryOneWritesTheDoorConfiguration) {
@@ -231,6 +262,19 @@ TEST_F(SetupUtilityTest, EntryFiveRenamesTheStocks) {
                             "Saving your information.....\nPress ENTER to continue.\n"),
             std::string::npos)
       << run.output;
+}
+
+// Enter alone keeps what the file has, at every question of entries 1, 2
+// and 5; a quoted "" empties a text.
+TEST_F(SetupUtilityTest, AnEmptyAnswerKeepsTheCurrentValue) {
+  Write("bourse.cfg", "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJane\r\nSysop\r\n");
+  Run run = Utility("1\n\nNew Board\n\n\n\n2\n\n\"\"\n\n\n\n\n\n\n5\ny\n" + std::string(20, '\n') +
+                    "\n6\n");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(Read("bourse.cfg"), "C:\\BBS\\DOOR.SYS\r\nNew Board\r\nJane\r\nSysop\r\n");
+  EXPECT_EQ(Read("sysop.cfg"),
+            "C:\\BBS\\BLT\\BOURSEG.BLT\r\n\r\n30\r\n3\r\n10000\r\nY\r\nY\r\n" + Stocks());
+  EXPECT_EQ(run.output.find("Redo"), std::string::npos) << run.output;
 }
 
 TEST_F(SetupUtilityTest, EntryTwoThenEntryFiveKeepsBoth) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/tools.h"
 
 namespace bourse::tools::tooltest {
@@ -22,22 +23,8 @@ namespace bourse::tools::tooltest {
 inline constexpr platform::LocalTime kMonday{2026, 12, 21, 3, 0, 0, 0, 1};
 inline constexpr platform::LocalTime kTuesday{2026, 12, 22, 14, 5, 9, 0, 2};
 
-class GameDirTest : public ::testing::Test {
+class GameDirTest : public testing_support::ScratchDirTest {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous_ = cwd;
-    std::string pattern = (std::filesystem::temp_directory_path() / "bourse-tools-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
-  }
-
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f << bytes;
@@ -63,10 +50,6 @@ class GameDirTest : public ::testing::Test {
     run.output = out.str();
     return run;
   }
-
- private:
-  std::string previous_;
-  std::string dir_;
 };
 
 inline size_t Occurrences(const std::string& text, const std::string& part) {
