@@ -1,8 +1,9 @@
 // The bulletins of the real program at the end of a play: the colour
 // bulletin's name made from a plain bulletin's path with slashes, and the
 // copies to the sysop's bulletin paths, which log a failure and let the play
-// go on.
+// go on, and the modes they are made with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -73,6 +74,39 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   EXPECT_NE(ReadFile(dir.path() / "players.dat").find("\"SysOp\""), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.path() / "BOURSEG.BLT"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
+}
+
+// A board started with umask 077 (the default of some): the page and the
+// bulletins, with their copies, are still for everyone to read, and the
+// game's own files are the door's alone.
+TEST(BulletinCopies, ThePageAndTheBulletinsAreReadableByAllWhateverTheUmask) {
+  GameDir dir;
+  UseBulletinPaths(dir, "bulletins/BOURSEG.BLT", "");
+  const mode_t before = umask(077);  // inherited by the door
+  {
+    LocalSysop sysop(dir);
+    ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  }
+  umask(before);
+  struct Case {
+    const char* file;
+    mode_t mode;
+  } cases[] = {
+      {"bourse.html", 0644},
+      {"BOURSE.BLT", 0644},
+      {"BOURSEG.BLT", 0644},
+      {"bulletins/BOURSEG.BLT", 0644},
+      {"bulletins/bourse.html", 0644},
+      {"BOURSE.BUL", 0600},
+      {"bourse.log", 0600},
+  };
+  for (const Case& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir.path() / c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << c.file;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "bulletins/BOURSE.BLT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 
 // An empty colour bulletin path (the setup utility's quoted ""): its two

@@ -26,7 +26,8 @@ using leaguetest::Write;
 class LeagueExchangeTest : public leaguetest::LeagueDirTest {
  protected:
   ExchangeCounts Pass(const LeagueSettings& s, platform::LocalTime now = kWednesday) {
-    return RunLeaguePass(s, now, {}).counts;
+    const platform::DirectoryLock lock;
+    return RunLeaguePass(lock, s, now, {}).counts;
   }
   std::vector<std::string> Spooled(const char* tag) {
     std::vector<std::string> names;
