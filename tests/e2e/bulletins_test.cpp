@@ -60,6 +60,38 @@ TEST(BulletinNames, APathWithSlashesGetsItsColourBulletinBesideThePlainOne) {
   }
 }
 
+// A plain bulletin of eight letters ending in G is its own colour bulletin's
+// name: the end of play names one file twice, and is refused before anything
+// is written, with the file named; every file stays as it was.
+TEST(BulletinNames, AColourBulletinNamedAsThePlainOneStopsTheSaveBeforeAnyWrite) {
+  GameDir dir;
+  WriteFile(dir.path() / "BOURSE.BUL", FreshList("TOPTENSG.BLT"));
+  const std::string players = ReadFile(dir.path() / "players.dat");
+  const std::string high = ReadFile(dir.path() / "bxhighs.dat");
+  LocalSysop sysop(dir);
+  ASSERT_TRUE(sysop.Await("to Continue")) << sysop.Seen();
+  sysop.Type("\r");
+  ASSERT_TRUE(sysop.Await("Days left")) << sysop.Seen();
+  sysop.Type("q");
+  ASSERT_TRUE(sysop.Await("Your final score is")) << sysop.Seen();
+  const std::string entered = ReadFile(dir.path() / "players.dat");  // as the entry wrote it
+  sysop.Type("\r");
+  ASSERT_TRUE(sysop.Await("Path/File access error")) << sysop.Seen();
+  sysop.Type(" ");
+  EXPECT_EQ(sysop.WaitForExit(), 0) << sysop.Seen();
+  EXPECT_NE(players, entered);
+  EXPECT_EQ(ReadFile(dir.path() / "players.dat"), entered);
+  EXPECT_EQ(ReadFile(dir.path() / "bxhighs.dat"), high);
+  EXPECT_EQ(ReadFile(dir.path() / "BOURSE.BUL"), FreshList("TOPTENSG.BLT"));
+  for (const char* none : {"TOPTENSG.BLT", "bourse.html", "bourse.jnl", ".TOPTENSG.BLT.tmp",
+                           ".players.dat.tmp", "bulletins/BOURSE.BLT"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / none)) << none;
+  }
+  EXPECT_NE(ReadFile(dir.path() / "LINTEL.ERR").find("TOPTENSG.BLT: named twice in one save"),
+            std::string::npos)
+      << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
 TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   GameDir dir;
   UseBulletinPaths(dir, "nofolder/BOURSEG.BLT", "bulletins");
