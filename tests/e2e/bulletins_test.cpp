@@ -108,6 +108,30 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
 }
 
+// Copy paths that name a FIFO and a link to /dev/null: neither becomes a
+// regular file; each copy is a line in LINTEL.ERR naming it, and the play
+// goes on. A link to a file in another folder is followed and stays a link.
+TEST(BulletinCopies, ATargetThatIsNoFileIsLeftAloneAndALinkIsFollowed) {
+  GameDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "bulletins/BOURSEG.BLT").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir.path() / "bulletins/BOURSE.BLT");
+  fs::create_directory(dir.path() / "board");
+  fs::create_symlink(dir.path() / "board/bourse.html", dir.path() / "bulletins/bourse.html");
+  LocalSysop sysop(dir);
+  ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "bulletins/BOURSEG.BLT"));
+  EXPECT_EQ(fs::read_symlink(dir.path() / "bulletins/BOURSE.BLT"), "/dev/null");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "bulletins/bourse.html"));
+  EXPECT_EQ(ReadFile(dir.path() / "board/bourse.html"), ReadFile(dir.path() / "bourse.html"));
+  const std::string errors = ReadFile(dir.path() / "LINTEL.ERR");
+  EXPECT_NE(errors.find("Cannot copy BOURSE.BLT to bulletins/BOURSE.BLT: not a regular file"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Cannot copy BOURSEG.BLT to bulletins/BOURSEG.BLT: not a regular file"),
+            std::string::npos)
+      << errors;
+}
+
 // A board started with umask 077 (the default of some): the page and the
 // bulletins, with their copies, are still for everyone to read, and the
 // game's own files are the door's alone.
