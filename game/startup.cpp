@@ -95,7 +95,8 @@ Next StartUp(Play& play) {
   SetIdentity(v.cs());
   door::StartCall(v);
   door::Display(v, "Loading.....", {.fg = 10, .row = 1, .col = 1});
-  v.screen().Present();  // shown while the files load, not after
+  v.screen().Present();  // shown while the rest is set up and the files load, not after
+  door::FinishCallStart(v);
   play.state.startTime = v.TimeText();
   if (LoadGameFiles(play) == Next::BackToBoard) return Next::BackToBoard;
   if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = true;
