@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/inherited_descriptors.h"
 #include "platform/keyboard.h"
 #include "platform/port_link.h"
+#include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/waiter.h"
@@ -101,13 +101,15 @@ int main(int argc, char** argv) {
   const std::string command = bourse::door::CommandTextOf(args);
   // The watcher's terminal is restored by its own handlers on any signal.
   if (bourse::door::IsConsoleCommand(args)) {
-    return bourse::door::RunConsoleCommand(args, bourse::game::kSysopCfg, std::cout);
+    bourse::platform::StandardStreams console;
+    return bourse::door::RunConsoleCommand(args, bourse::game::kSysopCfg, console.out());
   }
   // SIGHUP, SIGTERM, SIGINT and SIGQUIT end a tool or a visit in order.
   bourse::platform::StopSignals stopSignals;
   if (bourse::tools::IsLeagueCommand(args)) {
     const bourse::platform::SystemClock clock;
-    const int exitCode = bourse::tools::RunLeague(args, std::cout, clock);
+    bourse::platform::StandardStreams console;
+    const int exitCode = bourse::tools::RunLeague(args, console.out(), clock);
     const int stoppedBy = bourse::platform::StopSignals::Seen();
     return stoppedBy != 0 ? 128 + stoppedBy : exitCode;
   }

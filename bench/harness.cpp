@@ -310,11 +310,14 @@ std::unique_ptr<Node> Node::Peer(const std::string& program, const GameDir& dir,
   return n;
 }
 
-double Node::MillisToFirstByte() {
+Node::FirstByte Node::WaitForFirstByte() {
   while (CallerSeen().empty()) {
     if (!reader_.Pump(Clock::now() + 10s)) Fail("the program ended before its first byte");
   }
-  return Millis(Clock::now() - process_->started());
+  FirstByte first;
+  first.wallMs = Millis(Clock::now() - process_->started());
+  first.cpuMs = Sample(pid()).cpuMs;
+  return first;
 }
 
 void Node::ToTitle() {
@@ -394,6 +397,14 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+double PairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  }
+  return Median(ratios);
 }
 
 double Percentile(std::vector<double> v, double p) {

@@ -164,8 +164,13 @@ class Node {
     return reader_.Expect(caller_, want, from, limit);
   }
   void Send(const std::string& bytes) { reader_.Send(caller_, bytes); }
-  // Waits for the first byte on the caller's end; the time from the start.
-  double MillisToFirstByte();
+  // Waits for the first byte on the caller's end: the time from the start,
+  // and the program's time on a CPU by then (which the machine's load does
+  // not stretch).
+  struct FirstByte {
+    double wallMs = 0, cpuMs = 0;
+  };
+  FirstByte WaitForFirstByte();
 
   // bourse: from the start to the title's prompt, answering the ANSI probe
   // of a remote visit on the way; then on to the command prompt.
@@ -211,6 +216,9 @@ struct Spread {
 };
 Spread SpreadOf(std::vector<double> values);
 double Median(std::vector<double> values);
+// The median of a[i] / b[i]: measures taken in turn, each pair under the same
+// load of the machine, so its drift weighs on both sides of a ratio alike.
+double PairedRatio(const std::vector<double>& a, const std::vector<double>& b);
 double Percentile(std::vector<double> values, double p);
 std::string Fixed(double v, int decimals);
 // "min / median / max unit"

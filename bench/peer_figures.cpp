@@ -61,14 +61,17 @@ void FirstByteFigures(int runs, std::vector<Row>& rows) {
   GameDir dir;
   dir.UseDoorSys();
   const LineKind lines[] = {LineKind::Pty, LineKind::Socket, LineKind::Local};
-  std::map<std::string, Times> ms;  // by line, then by program
+  std::map<std::string, Times> ms, cpu;  // by line, then by program
   std::vector<double> firstScreen;
   for (int i = 0; i < runs; ++i) {
     for (LineKind line : lines) {
       Times& t = ms[LineName(line)];
+      Times& c = cpu[LineName(line)];
       {
         auto node = Node::Bourse(dir, line, false);
-        t["bourse"].push_back(node->MillisToFirstByte());
+        const Node::FirstByte first = node->WaitForFirstByte();
+        t["bourse"].push_back(first.wallMs);
+        c["bourse"].push_back(first.cpuMs);
         if (line == LineKind::Local) {
           // The first screen: "Loading....." or the title, whichever shows first.
           const std::string& seen = node->CallerSeen();
@@ -83,25 +86,35 @@ void FirstByteFigures(int runs, std::vector<Row>& rows) {
       for (const auto& [name, program] :
            {std::pair{"writer", kOneByte}, {"od", kOpenDoors}, {"rm", kRmDoor}}) {
         auto peer = Node::Peer(program, dir, line);
-        t[name].push_back(peer->MillisToFirstByte());
+        const Node::FirstByte first = peer->WaitForFirstByte();
+        t[name].push_back(first.wallMs);
+        c[name].push_back(first.cpuMs);
       }
     }
   }
   for (LineKind line : lines) {
     Times& t = ms[LineName(line)];
     const Spread door = SpreadOf(t["bourse"]);
-    const double writer = Median(t["writer"]), od = Median(t["od"]), rm = Median(t["rm"]);
-    Row row =
-        LimitRow("start to first byte, " + LineName(line) + Of(runs), "<= 1.2x writer, < both",
-                 SpreadText(door, 2, "ms"), door.median, 1.2 * writer,
-                 Ratios({{"writer", door.median / writer},
-                         {"od", door.median / od},
-                         {"rm", door.median / rm}}));
-    row.met = row.met && door.median < od && door.median < rm;
+    const double writer = PairedRatio(t["bourse"], t["writer"]);
+    const double od = PairedRatio(t["bourse"], t["od"]), rm = PairedRatio(t["bourse"], t["rm"]);
+    Row row = LimitRow("start to first byte, " + LineName(line) + Of(runs),
+                       "<= 1.2x writer, < both", SpreadText(door, 2, "ms"), writer, 1.2,
+                       Ratios({{"writer", writer}, {"od", od}, {"rm", rm}}));
+    row.met = row.met && od < 1 && rm < 1;
     rows.push_back(row);
-    rows.push_back(
-        {"  yardsticks, " + LineName(line), "-",
-         "writer " + Fixed(writer, 2) + ", od " + Fixed(od, 2) + ", rm " + Fixed(rm, 2) + " ms"});
+    Times& c = cpu[LineName(line)];
+    const double cpuWriter = PairedRatio(c["bourse"], c["writer"]);
+    Row onCpu = LimitRow("  its CPU by the first byte, " + LineName(line), "<= 1.2x writer, < both",
+                         SpreadText(SpreadOf(c["bourse"]), 2, "ms"), cpuWriter, 1.2,
+                         Ratios({{"writer", cpuWriter},
+                                 {"od", PairedRatio(c["bourse"], c["od"])},
+                                 {"rm", PairedRatio(c["bourse"], c["rm"])}}));
+    onCpu.met =
+        onCpu.met && PairedRatio(c["bourse"], c["od"]) < 1 && PairedRatio(c["bourse"], c["rm"]) < 1;
+    rows.push_back(onCpu);
+    rows.push_back({"  yardsticks, " + LineName(line), "-",
+                    "writer " + Fixed(Median(t["writer"]), 2) + ", od " +
+                        Fixed(Median(t["od"]), 2) + ", rm " + Fixed(Median(t["rm"]), 2) + " ms"});
   }
   const Spread s = SpreadOf(firstScreen);
   rows.push_back(LimitRow("start to first screen, local" + Of(runs), "< 5 ms",
@@ -182,16 +195,18 @@ void ScreenFigures(int runs, std::vector<Row>& rows) {
       ms[name].push_back(KeyToScreenEnd(*peer));
     }
   }
-  const double cat = Median(ms["cat"]), od = Median(ms["od"]), rm = Median(ms["rm"]);
   for (LineKind line : {LineKind::Socket, LineKind::TelnetSocket}) {
-    const Spread door = SpreadOf(ms[LineName(line)]);
-    Row row = LimitRow(
-        "1,000,000-byte screen, key to last byte, " + LineName(line) + Of(runs), "<= 2x cat, < rm",
-        SpreadText(door, 2, "ms"), door.median, 2 * cat,
-        Ratios({{"cat", door.median / cat}, {"rm", door.median / rm}, {"od", door.median / od}}));
-    row.met = row.met && door.median < rm;
+    const std::vector<double>& times = ms[LineName(line)];
+    const Spread door = SpreadOf(times);
+    const double cat = PairedRatio(times, ms["cat"]);
+    const double od = PairedRatio(times, ms["od"]), rm = PairedRatio(times, ms["rm"]);
+    Row row = LimitRow("1,000,000-byte screen, key to last byte, " + LineName(line) + Of(runs),
+                       "<= 2x cat, < rm", SpreadText(door, 2, "ms"), cat, 2,
+                       Ratios({{"cat", cat}, {"rm", rm}, {"od", od}}));
+    row.met = row.met && rm < 1;
     rows.push_back(row);
   }
+  const double cat = Median(ms["cat"]), od = Median(ms["od"]), rm = Median(ms["rm"]);
   rows.push_back(
       {"  yardsticks (cat from its start)", "-",
        "cat " + Fixed(cat, 2) + ", rm " + Fixed(rm, 2) + ", od " + Fixed(od, 2) + " ms"});
@@ -250,6 +265,8 @@ void EchoFigures(int keys, std::vector<Row>& rows) {
   const double cpuPerKeyUs = (Sample(door.node->pid()).cpuMs - door.cpuBefore) * 1000.0 / keys;
   const Spread s = SpreadOf(door.us);
   const double odMedian = Median(echoers[1].us), rawMedian = Median(echoers[2].us);
+  const double toOd = PairedRatio(door.us, echoers[1].us);
+  const double toRaw = PairedRatio(door.us, echoers[2].us);
   const std::string of = Of(keys);
   rows.push_back(LimitRow("key to echo, pty" + of, "< 0.2 ms",
                           SpreadText({s.min / 1000, s.median / 1000, s.max / 1000}, 3, "ms"),
@@ -259,8 +276,7 @@ void EchoFigures(int keys, std::vector<Row>& rows) {
   Row peers = LimitRow("key to echo against the peer, pty" + of, "<= od, <= 1.1x raw echo",
                        Fixed(s.median, 1) + " us (od " + Fixed(odMedian, 1) + ", raw echo " +
                            Fixed(rawMedian, 1) + ")",
-                       std::max(s.median / odMedian, s.median / (1.1 * rawMedian)), 1,
-                       Ratios({{"od", s.median / odMedian}, {"raw echo", s.median / rawMedian}}));
+                       std::max(toOd, toRaw / 1.1), 1, Ratios({{"od", toOd}, {"raw echo", toRaw}}));
   rows.push_back(peers);
 }
 

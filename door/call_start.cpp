@@ -185,16 +185,6 @@ void EnterTheGameDirectory(CallState& cs) {
                               " configuration there on the command line");
 }
 
-// A caller's line that cannot be opened is a failure that names where the
-// choice came from; the same for a game directory that is not found. The
-// line opens first, so that a caller on it is told.
-void OpenTheLineAndFindTheGame(Visit& v, bool localCommand) {
-  OpenTheLine(v, localCommand);
-  EnterTheGameDirectory(v.cs());
-  // The node's console lives in the game directory.
-  if (!v.cs().line.LocalOnly()) OfferNodeConsole(v);
-}
-
 }  // namespace
 
 void StartCall(Visit& v) {
@@ -225,7 +215,17 @@ void StartCall(Visit& v) {
   if (cs.firstName.empty() && platform::Contains(cs.userName, " ")) {
     cs.firstName = cs.userName.substr(0, cs.userName.find(' '));
   }
-  OpenTheLineAndFindTheGame(v, command.local);
+  // A caller's line that cannot be opened is a failure that names where the
+  // choice came from.
+  OpenTheLine(v, command.local);
+}
+
+// A game directory that is not found is a failure too; the line is open by
+// then, so that a caller on it is told.
+void FinishCallStart(Visit& v) {
+  EnterTheGameDirectory(v.cs());
+  // The node's console lives in the game directory.
+  if (!v.cs().line.LocalOnly()) OfferNodeConsole(v);
 }
 
 }  // namespace bourse::door

@@ -99,7 +99,7 @@ constexpr CellSteps kHalves{2, {kLowerHalf, kFullBlock}};
 
 // The middle of the range, the price of the gridline: half dollars shown as such.
 double MiddleOf(const PriceRange& r) {
-  return std::round(r.lo + r.hi) / 2;
+  return platform::RoundHalfAway(r.lo + r.hi) / 2;
 }
 
 // Levels 1 to `levels`: the low at 1, the high at `levels`, a price that
@@ -107,7 +107,7 @@ double MiddleOf(const PriceRange& r) {
 int Level(double value, const PriceRange& r, int levels) {
   if (r.hi <= r.lo) return (levels + 1) / 2;
   const double share = (value - r.lo) / (r.hi - r.lo);
-  const long level = 1 + std::lround(share * (levels - 1));
+  const long level = 1 + static_cast<long>(platform::RoundHalfAway(share * (levels - 1)));
   return static_cast<int>(std::clamp<long>(level, 1, levels));
 }
 
@@ -163,7 +163,7 @@ std::string PriceLabel(double value, size_t width) {
   constexpr std::pair<double, const char*> kScales[] = {{1, ""},    {1e3, "k"},  {1e6, "M"},
                                                         {1e9, "G"}, {1e12, "T"}, {1e15, "P"}};
   for (const auto& [scale, suffix] : kScales) {
-    text = NumberText(static_cast<Count>(std::round(value / scale))) + suffix;
+    text = NumberText(static_cast<Count>(platform::RoundHalfAway(value / scale))) + suffix;
     if (text.size() <= width) return text;
   }
   return std::string(width, '#');
@@ -298,7 +298,7 @@ struct Change {
 std::optional<Change> ChangeSinceStart(const PriceSeries& s) {
   if (OutNow(s) || s.prices.front() <= 0) return std::nullopt;
   const double first = s.prices.front();
-  const double percent = std::round((s.prices.back() - first) / first * 100);
+  const double percent = platform::RoundHalfAway((s.prices.back() - first) / first * 100);
   if (percent == 0) return Change{"0%", kSameColour};
   const std::string magnitude = PriceLabel(std::fabs(percent), 5);
   return percent > 0 ? Change{"+" + magnitude + "%", kRoseColour}
@@ -588,7 +588,7 @@ ChartPicture DrawStockChartScreen(const ChartsView& view, size_t stock) {
   // The average price paid, to the cent.
   std::optional<double> paid;
   if (holding.shares > 0 && holding.averagePaid > 0) {
-    paid = std::round(holding.averagePaid * 100) / 100;
+    paid = platform::RoundHalfAway(holding.averagePaid * 100) / 100;
   }
   DrawCompanyLine(pic, s, label, paid);
   DrawNote(pic, s);

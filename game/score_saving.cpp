@@ -1,7 +1,6 @@
 // The player-entry and end-of-play saves under the game directory's lock.
 #include "game/score_saving.h"
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -13,31 +12,25 @@
 #include "game/scoring.h"
 #include "game/standings_page.h"
 #include "game/top_ten.h"
-#include "platform/append_file.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacements.h"
+#include "platform/text.h"
 
 namespace bourse::game {
 namespace {
 
-// A bulletin path the sysop has not set up is no reason to stop the visit,
-// but LINTEL.ERR says which copy failed and why, and bourse.log which copy
-// an empty path leaves out.
-void CopyBulletin(const std::string& from, const std::string& to) {
-  if (to.empty()) {
-    try {
-      platform::AppendFile(kGameLog, from + " not copied: its path in sysop.cfg is empty\r\n");
-    } catch (const platform::Failure&) {
-      // The play's end goes on without the note.
-    }
-    return;
-  }
+// A copy for the sysop (a bulletin, or the page beside the colour
+// bulletin's copy) goes into the same step as the files it copies. A path the
+// sysop has not set up is no reason to stop the save, but LINTEL.ERR says
+// which copy failed and why; a copy onto the file itself is no copy.
+void AddCopy(platform::FileReplacements& set, const std::string& from, const std::string& bytes,
+             const std::string& to) {
   try {
-    platform::CopyFile(from, to);
-  } catch (const platform::Failure& f) {
-    const std::string reason = f.sysErrno() != 0 ? std::strerror(f.sysErrno()) : f.what();
+    if (set.Replaces(to)) return;
+    set.Add(to, bytes, platform::Readers::Everyone);
+  } catch (const platform::FileError& f) {
     door::LogFailureDetail(
-        platform::Failure(f.code(), "Cannot copy " + from + " to " + to + ": " + reason));
+        platform::Failure(f.code(), "Cannot copy " + from + " to " + to + ": " + f.reason()));
   }
 }
 
@@ -54,13 +47,13 @@ void LogLeagueFailure(const std::string& what) {
   door::LogFailureDetail(platform::Failure(platform::kPathFileAccessError, "League: " + what));
 }
 
-// The lock is held; the list's save has committed.
-void HandOverToLeague(const ScoreToSave& in) {
+// The lock is held; the end of play's step has committed.
+void HandOverToLeague(const platform::DirectoryLock& lock, const ScoreToSave& in) {
   try {
     const std::optional<league::LeagueSettings> settings = league::LoadLeagueSettings();
     if (!settings) return;
     const league::LeaguePassResult result = league::RunLeaguePass(
-        *settings, in.moment, {false, in.monoBulletinPath, in.colourBulletinPath});
+        lock, *settings, in.moment, {false, in.monoBulletinPath, in.colourBulletinPath});
     for (const std::string& failure : result.copyFailures) LogLeagueFailure(failure);
   } catch (const platform::Failure& f) {
     LogLeagueFailure(f.what());
@@ -78,7 +71,10 @@ std::string ProperName(std::string name) {
 // read, one record at a time, so a save holds one record whatever the
 // number of players. The replacement is renamed over the file only when the
 // set commits, after every line has been read and checked: a damaged line
-// anywhere stops the save with the file as it was.
+// anywhere stops the save with the file as it was. The end of play is one
+// step: players.dat, bxhighs.dat, the list, its bulletins, the dates of its
+// scores, the page and the sysop's copies are all new or all old, whenever
+// the program is stopped.
 
 SavedEntry SavePlayerEntry(const EntryToSave& in) {
   platform::DirectoryLock lock;
@@ -104,13 +100,12 @@ SavedEntry SavePlayerEntry(const EntryToSave& in) {
   return saved;
 }
 
-std::string SaveFinalScore(const ScoreToSave& in) {
-  platform::DirectoryLock lock;
-  HighScore high;
+SavedScore SaveFinalScore(const ScoreToSave& in) {
+  const platform::DirectoryLock lock;
+  platform::FileReplacements step(lock);
   {
     PlayerFileReader players;
-    platform::FileReplacements out;
-    PlayerFileWriter rewritten(out);
+    PlayerFileWriter rewritten(step);
     while (PlayerRecord* p = players.Next()) {
       if (SettlePlayer(*p, in.name, in.score, in.today)) {
         rewritten.Write(*p);
@@ -118,34 +113,44 @@ std::string SaveFinalScore(const ScoreToSave& in) {
         rewritten.Copy(players);
       }
     }
-    high = ReadHighScore();
-    if (RaiseHighScore(high, in.name, in.score, in.today)) {
-      out.Add(kHighScoreDat, FormatHighScore(high));
-    }
-    out.Commit();  // players.dat first, then bxhighs.dat
   }
-
+  HighScore high = ReadHighScore();
+  if (RaiseHighScore(high, in.name, in.score, in.today)) {
+    step.Add(kHighScoreDat, FormatHighScore(high));
+  }
   TopTenList list = LoadTopTen(in.baseName);
   const TopTenList before = list;
   UpdateTopTen(list, TopTenScore(in.score), in.name, ProperName);
   const ScoreDates dates = DatesAfterPlay(list, ReadScoreDates(), in.name, in.today);
-  // The list, its bulletins, the dates and the page, flushed and renamed as one set.
-  platform::FileReplacements standings;
-  AddTopTenFiles(standings, TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
-  standings.Add(kScoreDatesFile, FormatScoreDates(list, dates));
+  const TopTenBulletins bulletins =
+      AddTopTenFiles(step, TopTenFileName(in.baseName), list, in.productName, in.today, in.time);
+  step.Add(kScoreDatesFile, FormatScoreDates(list, dates));
   const PageHeading heading{in.productName, in.boardName, in.connectUrl,
                             in.today,       in.time,      in.utcOffsetMinutes};
   std::vector<PageSection> more;
   if (std::optional<PageSection> section = LeagueSection(list, in.moment)) {
     more.push_back(std::move(*section));
   }
-  const std::string page = AddStandingsPage(standings, list, dates, high, heading, more);
-  standings.Commit();
-  CopyBulletin(list.bulletinName, in.monoBulletinPath);
-  CopyBulletin(ColourBulletinName(list.bulletinName), in.colourBulletinPath);
-  CopyBulletin(page, StandingsPageCopy(in.colourBulletinPath));
-  if (!SameEntries(before, list)) HandOverToLeague(in);
-  return list.bulletinName;
+  const StandingsPageFile page = AddStandingsPage(step, list, dates, high, heading, more);
+
+  SavedScore saved{list.bulletinName, {}};
+  const std::string colourName = ColourBulletinName(list.bulletinName);
+  if (platform::Trim(in.monoBulletinPath).empty()) {
+    saved.copiesSkipped.push_back(list.bulletinName);
+  } else {
+    AddCopy(step, list.bulletinName, bulletins.plain, in.monoBulletinPath);
+  }
+  if (platform::Trim(in.colourBulletinPath).empty()) {
+    saved.copiesSkipped.push_back(colourName);
+    saved.copiesSkipped.push_back(page.path);
+  } else {
+    AddCopy(step, colourName, bulletins.colour, in.colourBulletinPath);
+    const std::string pageCopy = StandingsPageCopy(in.colourBulletinPath);
+    if (!pageCopy.empty()) AddCopy(step, page.path, page.bytes, pageCopy);
+  }
+  step.Commit();
+  if (!SameEntries(before, list)) HandOverToLeague(lock, in);
+  return saved;
 }
 
 void StopOnFileFailure(door::Visit& v, const platform::Failure& failure) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "door/visit.h"
 #include "game/data/data_files.h"
@@ -54,17 +55,23 @@ struct ScoreToSave {
 // caller may play, writes it back.
 SavedEntry SavePlayerEntry(const EntryToSave& entry);
 
-// Under the lock: the caller's records in players.dat take the score, the
-// all-time high score rises when beaten, the weekly list takes the score and
-// its three files, the dates of its scores and the standings page are
-// written as one set, and the bulletins are
-// copied to the sysop's paths, the page beside the colour bulletin's copy (a
-// copy that fails is a line in LINTEL.ERR, and the save goes on). When the
-// board plays in a league and the list changed, its packet is handed to the
-// league once the list's save has committed (a league that fails is a line
-// in LINTEL.ERR: the play's own save stands).
-// Returns the plain bulletin's name.
-std::string SaveFinalScore(const ScoreToSave& save);
+// What the end of play saved: the plain bulletin's name, and the files not
+// copied for the sysop because their path is not set.
+struct SavedScore {
+  std::string bulletinName;
+  std::vector<std::string> copiesSkipped;
+};
+
+// Under the lock, as one step: the caller's records in players.dat take the
+// score, the all-time high score rises when beaten, the weekly list takes the
+// score and its three files, the dates of its scores and the standings page
+// are written, and the bulletins are copied to the sysop's paths, the page
+// beside the colour bulletin's copy (a copy that cannot be made is a line in
+// LINTEL.ERR, and the save goes on without it). When the board plays in a
+// league and the list changed, its packet is handed to the league once the
+// step has committed (a league that fails is a line in LINTEL.ERR: the
+// play's own save stands).
+SavedScore SaveFinalScore(const ScoreToSave& save);
 
 // The error trap for a save that failed: a line with the file and what was
 // wrong in LINTEL.ERR, then the trap (the reason on the sysop's screen, its

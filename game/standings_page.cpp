@@ -386,15 +386,17 @@ std::string FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
 }
 
-std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
-                             const ScoreDates& dates, const HighScore& high,
-                             const PageHeading& heading, const std::vector<PageSection>& more) {
+StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
+                                   const ScoreDates& dates, const HighScore& high,
+                                   const PageHeading& heading,
+                                   const std::vector<PageSection>& more) {
   const Standings standings{&list, dates, high, ReadWeeklyBest()};
-  const std::string path = FolderOf(list.bulletinName) + kStandingsPage;
   std::vector<PageSection> sections = StandingsSections(standings, heading.date);
   sections.insert(sections.end(), more.begin(), more.end());
-  files.Add(path, FormatStandingsPage(heading, sections));
-  return path;
+  StandingsPageFile page{FolderOf(list.bulletinName) + kStandingsPage,
+                         FormatStandingsPage(heading, sections)};
+  files.Add(page.path, page.bytes, platform::Readers::Everyone);
+  return page;
 }
 
 std::string StandingsPageCopy(std::string_view colourBulletinPath) {

@@ -85,13 +85,20 @@ PageSettings ReadPageSettings(std::string_view path = kPageSettings);
 // backslash or slash; empty when it has none.
 std::string FolderOf(std::string_view path);
 
+// The page as a set takes it: where it goes and its bytes.
+struct StandingsPageFile {
+  std::string path;
+  std::string bytes;
+};
+
 // Reads last week's best (bxhweek.dat) and adds the page in the plain
-// bulletin's folder to a set of replacements, with the sections of `more`
-// after the standings; returns the page's path. The caller holds the game
+// bulletin's folder, for everyone to read, to a set of replacements, with the
+// sections of `more` after the standings. The caller holds the game
 // directory's lock.
-std::string AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
-                             const ScoreDates& dates, const HighScore& high,
-                             const PageHeading& heading, const std::vector<PageSection>& more = {});
+StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
+                                   const ScoreDates& dates, const HighScore& high,
+                                   const PageHeading& heading,
+                                   const std::vector<PageSection>& more = {});
 
 // Where the sysop's copy of the page goes: beside the colour bulletin's copy,
 // or "" (no copy) when that path names no folder.

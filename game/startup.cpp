@@ -12,6 +12,7 @@
 #include "game/play.h"
 #include "game/player_entry_rules.h"
 #include "game/score_saving.h"
+#include "platform/directory_lock.h"
 #include "platform/text.h"
 
 namespace bourse::game {
@@ -28,11 +29,13 @@ void SetIdentity(door::CallState& cs) {
   cs.gameFile = kSysopCfg;
 }
 
-// Reads the game's files; one that does not hold its layout stops the visit
-// in order: the sysop sees what is wrong, the error log gets its line, and
-// the caller goes back to the board.
+// Reads the game's files under the game directory's lock, whose taking
+// first completes a save that a crash cut short; a file that does not hold
+// its layout stops the visit in order: the sysop sees what is wrong, the
+// error log gets its line, and the caller goes back to the board.
 Next LoadGameFiles(Play& play) {
   try {
+    const platform::DirectoryLock lock;
     play.config = ReadSysopCfg();
     play.high = ReadHighScore();
     play.weekly = ReadWeeklyBest();
@@ -92,7 +95,8 @@ Next StartUp(Play& play) {
   SetIdentity(v.cs());
   door::StartCall(v);
   door::Display(v, "Loading.....", {.fg = 10, .row = 1, .col = 1});
-  v.screen().Present();  // shown while the files load, not after
+  v.screen().Present();  // shown while the rest is set up and the files load, not after
+  door::FinishCallStart(v);
   play.state.startTime = v.TimeText();
   if (LoadGameFiles(play) == Next::BackToBoard) return Next::BackToBoard;
   if (platform::Capitals(play.config.statusLines) == "N") v.cs().statusLinesOff = true;

@@ -71,7 +71,8 @@ TopTenList LoadTopTen(std::string_view baseName) {
     platform::RemoveFile(fileName);
     size = -1;
   }
-  if (size < 0) platform::ReplaceFile(fileName, FreshTopTenFile(baseName));
+  // A missing list is the week's first: a fresh one, written with the score.
+  if (size < 0) return ParseTopTen(FreshTopTenFile(baseName), baseName);
   return ParseTopTen(platform::ReadFile(fileName), baseName);
 }
 
@@ -213,18 +214,21 @@ std::string FormatColourBulletin(const TopTenList& list, std::string_view produc
   return out + DoubleRule();
 }
 
-void AddTopTenFiles(platform::FileReplacements& files, std::string_view listFileName,
-                    const TopTenList& list, std::string_view productName, std::string_view date,
-                    std::string_view time) {
-  files.Add(list.bulletinName, FormatPlainBulletin(list, productName, date, time));
+TopTenBulletins AddTopTenFiles(platform::FileReplacements& files, std::string_view listFileName,
+                               const TopTenList& list, std::string_view productName,
+                               std::string_view date, std::string_view time) {
+  TopTenBulletins bulletins{FormatPlainBulletin(list, productName, date, time),
+                            FormatColourBulletin(list, productName, date, time)};
+  files.Add(list.bulletinName, bulletins.plain, platform::Readers::Everyone);
   files.Add(listFileName, FormatListFile(list));
-  files.Add(ColourBulletinName(list.bulletinName),
-            FormatColourBulletin(list, productName, date, time));
+  files.Add(ColourBulletinName(list.bulletinName), bulletins.colour, platform::Readers::Everyone);
+  return bulletins;
 }
 
 void WriteTopTen(std::string_view listFileName, const TopTenList& list,
                  std::string_view productName, std::string_view date, std::string_view time) {
-  platform::FileReplacements files;
+  const platform::DirectoryLock lock;
+  platform::FileReplacements files(lock);
   AddTopTenFiles(files, listFileName, list, productName, date, time);
   files.Commit();
 }

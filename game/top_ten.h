@@ -16,7 +16,7 @@
 namespace bourse::game {
 
 // Loads the list file of baseName, first deleting one shorter than 10 bytes
-// (a damaged list) and creating a missing one fresh.
+// (a damaged list); a missing one reads as a fresh list.
 TopTenList LoadTopTen(std::string_view baseName);
 
 // The plain bulletin that the list file of baseName names (its first line),
@@ -64,12 +64,19 @@ std::string FormatPlainBulletin(const TopTenList& list, std::string_view product
 std::string FormatColourBulletin(const TopTenList& list, std::string_view productName,
                                  std::string_view date, std::string_view time);
 
+// The bulletins' bytes as a set takes them, for the sysop's copies.
+struct TopTenBulletins {
+  std::string plain;
+  std::string colour;
+};
+
 // Adds the plain bulletin, the list file and the colour bulletin, in that
-// order, to a set of replacements.
-void AddTopTenFiles(platform::FileReplacements& files, std::string_view listFileName,
-                    const TopTenList& list, std::string_view productName, std::string_view date,
-                    std::string_view time);
-// Replaces the three, renamed together in that order once all three are written.
+// order, to a set of replacements made under the game directory's lock; the
+// bulletins are for everyone to read, the list follows the umask.
+TopTenBulletins AddTopTenFiles(platform::FileReplacements& files, std::string_view listFileName,
+                               const TopTenList& list, std::string_view productName,
+                               std::string_view date, std::string_view time);
+// Replaces the three as one step under the game directory's lock.
 void WriteTopTen(std::string_view listFileName, const TopTenList& list,
                  std::string_view productName, std::string_view date, std::string_view time);
 

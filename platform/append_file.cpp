@@ -17,7 +17,7 @@ void AppendFile(std::string_view dosPath, std::string_view bytes) {
 AppendFileHandle::AppendFileHandle(std::string_view dosPath) : path_(ResolvePath(dosPath)) {
   // Opened without blocking, so a FIFO that no one reads is an error at once
   // rather than a wait for ever; the writes then block as a file's do.
-  fd_ = OpenOrThrow(path_, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY, "Cannot open");
+  fd_ = OpenCreated(path_, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY, "Cannot open");
   ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
 }
 

@@ -1,10 +1,13 @@
-// The lock file's open-file-description lock, with flock where that is missing.
+// The lock file's open-file-description lock, with flock where that is
+// missing, and the interrupted save completed under it.
 #include "platform/directory_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/dos_path.h"
@@ -15,19 +18,26 @@ namespace bourse::platform {
 
 namespace {
 constexpr const char* kLockFileName = "bourse.lck";
+
+std::string AbsoluteFolder(const std::string& dir) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(dir.c_str(), nullptr), &std::free);
+  if (!real) ThrowFileError(errno, dir, "Cannot find the folder");
+  return real.get();
+}
 }  // namespace
 
 DirectoryLock::DirectoryLock(std::string_view dir) {
-  std::string dosPath =
-      dir.empty() ? std::string(kLockFileName) : std::string(dir) + "/" + kLockFileName;
-  const std::string path = ResolvePath(dosPath);
-  fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "Cannot open the lock");
+  const std::string folder = dir.empty() ? std::string(".") : ResolvePath(dir);
+  const std::string path = ResolvePath(JoinPath(folder, kLockFileName));
+  fd_ = OpenCreated(path, O_RDWR, "Cannot open the lock");
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   int rc = RetryOnInterrupt([&] { return ::fcntl(fd_.get(), F_OFD_SETLKW, &lock); });
   if (rc < 0 && errno == EINVAL) rc = RetryOnInterrupt([&] { return ::flock(fd_.get(), LOCK_EX); });
   if (rc < 0) ThrowFileError(errno, path, "Cannot lock");
+  dir_ = AbsoluteFolder(folder);
+  found_ = CompleteSaveJournal(dir_);
 }
 
 DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept = default;

@@ -16,9 +16,12 @@ class FileError : public Failure {
   FileError(int code, std::string path, int sysErrno, std::string_view action,
             std::string_view reason = {});
   const std::string& path() const { return path_; }
+  // Why, without the action and the path.
+  const std::string& reason() const { return reason_; }
 
  private:
   std::string path_;
+  std::string reason_;
 };
 
 // A FileError for the errno of a failed call: its code mapped from errno.

@@ -20,6 +20,26 @@ UniqueFd OpenOrThrow(const std::string& path, int flags, std::string_view action
   return UniqueFd(fd);
 }
 
+UniqueFd OpenCreated(const std::string& path, int flags, std::string_view action) {
+  const int fd = RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  if (fd < 0 && errno != EEXIST) ThrowFileError(errno, path, action);
+  if (fd < 0) return OpenOrThrow(path, flags | O_CREAT, action);  // there already
+  UniqueFd created(fd);
+  struct stat folder {};
+  if (::stat(ParentOf(path).c_str(), &folder) == 0) KeepOwner(fd, folder, path);
+  return created;
+}
+
+void KeepOwner(int fd, const struct stat& owner, const std::string& shownPath) {
+  if (::geteuid() != 0) return;
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && now.st_uid == owner.st_uid && now.st_gid == owner.st_gid) return;
+  if (::fchown(fd, owner.st_uid, owner.st_gid) != 0) {
+    ThrowFileError(errno, shownPath, "Cannot give the owner to");
+  }
+}
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });

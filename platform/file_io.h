@@ -3,6 +3,7 @@
 // a folder's entries, and the temporary file written beside a target.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -17,6 +18,14 @@ namespace bourse::platform {
 // FileError naming the path and the action.
 UniqueFd OpenOrThrow(const std::string& path, int flags, std::string_view action,
                      mode_t mode = 0666);
+// Opens a file, creating it when missing (mode 0666 less the umask). A file
+// that root creates is given to the owner and group of its folder, so a tool
+// run from root's crontab never leaves the board's user a file it cannot use.
+UniqueFd OpenCreated(const std::string& path, int flags, std::string_view action);
+// Gives a file to the owner and group of the given entry when root runs the
+// program (a replacement keeps its file's owner); nothing otherwise.
+void KeepOwner(int fd, const struct stat& owner, const std::string& shownPath);
+
 // Writes every byte, going on after partial writes and interruptions.
 // Returns 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes);

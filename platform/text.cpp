@@ -109,11 +109,34 @@ bool IsNumber(std::string_view text) {
   return true;
 }
 
+namespace {
+// From 2^52 up every double is a whole number.
+constexpr double kNoFraction = 4503599627370496.0;
+}  // namespace
+
+// Both roundings split the number into its whole part toward zero and the
+// rest, which the subtraction gives exactly: no rounding mode and no call
+// into the maths library.
 int64_t RoundHalfEven(double value) {
   if (!std::isfinite(value)) return 0;
   if (value >= 9.2e18) return std::numeric_limits<int64_t>::max();
   if (value <= -9.2e18) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(std::nearbyint(value));  // default rounding mode: to even
+  const int64_t whole = static_cast<int64_t>(value);
+  if (std::fabs(value) >= kNoFraction) return whole;
+  const double rest = value - static_cast<double>(whole);
+  const bool odd = whole % 2 != 0;
+  if (rest > 0.5 || (rest == 0.5 && odd)) return whole + 1;
+  if (rest < -0.5 || (rest == -0.5 && odd)) return whole - 1;
+  return whole;
+}
+
+double RoundHalfAway(double value) {
+  if (!(std::fabs(value) < kNoFraction)) return value;  // whole already, infinite or not a number
+  const double whole = static_cast<double>(static_cast<int64_t>(value));
+  const double rest = value - whole;
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return std::copysign(whole, value);  // -0.3 rounds to -0, as the sign says
 }
 
 int16_t ToInt16(double value) {

@@ -26,6 +26,9 @@ double NumericValueOrInfinity(std::string_view text);
 bool IsNumber(std::string_view text);
 // Rounds to the nearest integer, an exact half to the even neighbour.
 int64_t RoundHalfEven(double value);
+// Rounds to the nearest whole number, an exact half away from zero (as
+// std::round does; infinities and NaN come back as they are).
+double RoundHalfAway(double value);
 // Rounded numeric value stored into a 16- or 32-bit field (saturated at the field's range).
 int16_t ToInt16(double value);
 int32_t ToInt32(double value);

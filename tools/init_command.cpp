@@ -4,13 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <iostream>
 #include <memory>
 
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/new_file.h"
 #include "platform/os.h"
+#include "platform/standard_streams.h"
 #include "platform/text.h"
 #include "tools/game_directory.h"
 
@@ -201,7 +201,8 @@ InitExit RunInit(const std::vector<std::string>& args, const ShippedFileSearch& 
 
 int RunInitOnConsole(const std::vector<std::string>& args) {
   const RunBy runBy = ::geteuid() == 0 ? RunBy::Superuser : RunBy::User;
-  return static_cast<int>(RunInit(args, BuiltInSearch(), runBy, std::cout, std::cerr));
+  platform::StandardStreams console;
+  return static_cast<int>(RunInit(args, BuiltInSearch(), runBy, console.out(), console.err()));
 }
 
 }  // namespace bourse::tools

@@ -62,7 +62,7 @@ int RunLeague(const std::vector<std::string>& args, std::ostream& out,
     platform::DirectoryLock lock;
     const game::GameConfig paths = BulletinPaths(out);
     const league::LeaguePassResult result = league::RunLeaguePass(
-        *settings, clock.Now(), {true, paths.monoBulletinPath, paths.colourBulletinPath});
+        lock, *settings, clock.Now(), {true, paths.monoBulletinPath, paths.colourBulletinPath});
     for (const std::string& failure : result.copyFailures) out << failure << '\n';
     out << "League " << settings->league << ": " << league::CountsText(result.counts) << '\n';
     const bool left = result.counts.refused > 0 || result.counts.waiting > 0;

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <iostream>
 #include <optional>
 #include <string>
 
 #include "game/data/data_files.h"
 #include "platform/failure.h"
 #include "platform/file_error.h"
+#include "platform/standard_streams.h"
 #include "tools/cooked_keyboard.h"
 #include "tools/maintenance.h"
 #include "tools/setup_utility.h"
@@ -79,7 +79,8 @@ int RunToolOnConsole(std::string_view mode) {
   ConsoleStyle style;
   style.terminalOutput = isatty(STDOUT_FILENO) == 1;
   style.echoedInput = keyboard.has_value();
-  return RunTool(mode, std::cin, std::cout, style, clock);
+  platform::StandardStreams console;
+  return RunTool(mode, console.in(), console.out(), style, clock);
 }
 
 }  // namespace bourse::tools

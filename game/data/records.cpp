@@ -152,7 +152,7 @@ Money Money::FromCountFloor(double value) {
 }
 
 Money Money::FromDouble(double value) {
-  const double scaled = std::round(value * kScale);
+  const double scaled = platform::RoundHalfAway(value * kScale);
   if (!std::isfinite(scaled) || std::fabs(scaled) >= kRawLimit) ThrowOverflow();
   return Money(static_cast<int64_t>(scaled));
 }

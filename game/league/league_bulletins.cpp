@@ -90,8 +90,10 @@ void AddLeagueBulletins(platform::FileReplacements& files, const std::string& fo
                         const LeagueStandings& s, std::string_view league,
                         const platform::LocalTime& now) {
   const LeagueDate week = WeekOf(DateOf(now));
-  files.Add(folder + kLeagueBulletin, FormatLeaguePlain(s, league, week, now));
-  files.Add(folder + kLeagueColourBulletin, FormatLeagueColour(s, league, week, now));
+  files.Add(folder + kLeagueBulletin, FormatLeaguePlain(s, league, week, now),
+            platform::Readers::Everyone);
+  files.Add(folder + kLeagueColourBulletin, FormatLeagueColour(s, league, week, now),
+            platform::Readers::Everyone);
 }
 
 std::string PathFolder(std::string_view path) {
@@ -106,7 +108,7 @@ std::vector<std::string> CopyLeagueBulletins(const std::string& folder, std::str
     if (beside.empty()) return;
     const std::string to = PathFolder(beside) + name;
     try {
-      platform::CopyFile(folder + name, to);
+      platform::CopyFile(folder + name, to, platform::Readers::Everyone);
     } catch (const platform::Failure& f) {
       failures.push_back(f.what());
     }

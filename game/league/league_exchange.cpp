@@ -234,9 +234,10 @@ void LeagueExchange::Refuse(const std::string& name, const std::string& reason) 
   ++counts_.refused;
 }
 
-void LeagueExchange::Commit(const std::string& bulletinFolder) {
+void LeagueExchange::Commit(const platform::DirectoryLock& lock,
+                            const std::string& bulletinFolder) {
   standings_.DropOldWeeks(week_);
-  platform::FileReplacements files;
+  platform::FileReplacements files(lock);
   files.Add(kLeagueDat, FormatStandings(standings_));
   AddLeagueBulletins(files, bulletinFolder, standings_, settings_.league, now_);
   files.Commit();
@@ -247,6 +248,12 @@ void LeagueExchange::Commit(const std::string& bulletinFolder) {
 
 void LeagueExchange::PlaceSpool() {
   if (platform::KindOfEntry(kSpoolFolder) != platform::EntryKind::Directory) return;
+  // The mailer makes its outbound; one that is not there is a mistyped
+  // setting, and the packets wait in the spool until it is mended.
+  if (platform::KindOfEntry(settings_.outbound) != platform::EntryKind::Directory) {
+    throw platform::FileError(platform::kPathNotFound, settings_.outbound, ENOENT,
+                              "Cannot use the outbound", "no such folder");
+  }
   for (const std::string& tag : platform::ListDirectory(kSpoolFolder)) PlaceFor(tag);
 }
 
@@ -286,14 +293,14 @@ game::TopTenList CurrentTopTen() {
   return game::ParseTopTen(platform::ReadFile(file), game::kBaseName);
 }
 
-LeaguePassResult RunLeaguePass(const LeagueSettings& settings, const platform::LocalTime& now,
-                               const LeaguePass& pass) {
+LeaguePassResult RunLeaguePass(const platform::DirectoryLock& lock, const LeagueSettings& settings,
+                               const platform::LocalTime& now, const LeaguePass& pass) {
   LeagueExchange exchange(settings, now);
   if (pass.receive) exchange.ReceiveInbound();
   const game::TopTenList list = CurrentTopTen();
   exchange.SendOwnScores(list);
   const std::string folder = PathFolder(list.bulletinName);
-  exchange.Commit(folder);
+  exchange.Commit(lock, folder);
   LeaguePassResult result;
   result.counts = exchange.counts();
   result.copyFailures = CopyLeagueBulletins(folder, pass.monoBulletinPath, pass.colourBulletinPath);

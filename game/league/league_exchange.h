@@ -18,6 +18,7 @@
 #include "game/league/league_settings.h"
 #include "game/league/league_standings.h"
 #include "platform/clock.h"
+#include "platform/directory_lock.h"
 
 namespace bourse::league {
 
@@ -49,9 +50,9 @@ class LeagueExchange {
   // Reads every packet in the inbound.
   void ReceiveInbound();
   // Replaces league.dat (and the league bulletins beside the list's plain
-  // bulletin), removes the packets taken, then lists the spool's files in
-  // their nodes' flow files.
-  void Commit(const std::string& bulletinFolder);
+  // bulletin) as one step under the game directory's lock, removes the
+  // packets taken, then lists the spool's files in their nodes' flow files.
+  void Commit(const platform::DirectoryLock& lock, const std::string& bulletinFolder);
 
   const LeagueStandings& standings() const { return standings_; }
   LeagueDate week() const { return week_; }
@@ -93,8 +94,8 @@ struct LeaguePassResult {
   ExchangeCounts counts;
   std::vector<std::string> copyFailures;
 };
-LeaguePassResult RunLeaguePass(const LeagueSettings& settings, const platform::LocalTime& now,
-                               const LeaguePass& pass);
+LeaguePassResult RunLeaguePass(const platform::DirectoryLock& lock, const LeagueSettings& settings,
+                               const platform::LocalTime& now, const LeaguePass& pass);
 
 // The board's weekly list as it stands: a missing or damaged list reads as
 // one without entries.

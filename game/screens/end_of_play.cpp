@@ -28,7 +28,6 @@ void LogTheEnd(Play& play) {
   play.state.playEnded = true;
 }
 
-// Saves the score into every file that keeps it.
 // The board's name on the standings page: standings.cfg's, or the BBS name
 // of the configuration file the door was started with (a local visit by
 // LOCAL reads none, and its page names no board). A line of standings.cfg
@@ -45,6 +44,8 @@ void TakePageSettings(Play& play, ScoreToSave& save) {
   save.connectUrl = settings.connect;
 }
 
+// Saves the score into every file that keeps it; a copy for the sysop that
+// has no path set is a line in the log.
 std::string SaveTheScore(Play& play) {
   ScoreToSave save;
   save.name = StorableName(play.v.cs().userName);
@@ -60,7 +61,11 @@ std::string SaveTheScore(Play& play) {
   save.monoBulletinPath = play.config.monoBulletinPath;
   save.colourBulletinPath = play.config.colourBulletinPath;
   try {
-    return SaveFinalScore(save);
+    const SavedScore saved = SaveFinalScore(save);
+    for (const std::string& skipped : saved.copiesSkipped) {
+      play.log.Append(skipped + " not copied: its path in sysop.cfg is empty\r\n");
+    }
+    return saved.bulletinName;
   } catch (const platform::Failure& f) {
     StopOnFileFailure(play.v, f);
   }

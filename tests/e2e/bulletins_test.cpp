@@ -1,13 +1,15 @@
 // The bulletins of the real program at the end of a play: the colour
 // bulletin's name made from a plain bulletin's path with slashes, and the
 // copies to the sysop's bulletin paths, which log a failure and let the play
-// go on.
+// go on, and the modes they are made with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/short_play.h"
+#include "tests/support/null_device.h"
 
 namespace {
 
@@ -59,6 +61,38 @@ TEST(BulletinNames, APathWithSlashesGetsItsColourBulletinBesideThePlainOne) {
   }
 }
 
+// A plain bulletin of eight letters ending in G is its own colour bulletin's
+// name: the end of play names one file twice, and is refused before anything
+// is written, with the file named; every file stays as it was.
+TEST(BulletinNames, AColourBulletinNamedAsThePlainOneStopsTheSaveBeforeAnyWrite) {
+  GameDir dir;
+  WriteFile(dir.path() / "BOURSE.BUL", FreshList("TOPTENSG.BLT"));
+  const std::string players = ReadFile(dir.path() / "players.dat");
+  const std::string high = ReadFile(dir.path() / "bxhighs.dat");
+  LocalSysop sysop(dir);
+  ASSERT_TRUE(sysop.Await("to Continue")) << sysop.Seen();
+  sysop.Type("\r");
+  ASSERT_TRUE(sysop.Await("Days left")) << sysop.Seen();
+  sysop.Type("q");
+  ASSERT_TRUE(sysop.Await("Your final score is")) << sysop.Seen();
+  const std::string entered = ReadFile(dir.path() / "players.dat");  // as the entry wrote it
+  sysop.Type("\r");
+  ASSERT_TRUE(sysop.Await("Path/File access error")) << sysop.Seen();
+  sysop.Type(" ");
+  EXPECT_EQ(sysop.WaitForExit(), 0) << sysop.Seen();
+  EXPECT_NE(players, entered);
+  EXPECT_EQ(ReadFile(dir.path() / "players.dat"), entered);
+  EXPECT_EQ(ReadFile(dir.path() / "bxhighs.dat"), high);
+  EXPECT_EQ(ReadFile(dir.path() / "BOURSE.BUL"), FreshList("TOPTENSG.BLT"));
+  for (const char* none : {"TOPTENSG.BLT", "bourse.html", "bourse.jnl", ".TOPTENSG.BLT.tmp",
+                           ".players.dat.tmp", "bulletins/BOURSE.BLT"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / none)) << none;
+  }
+  EXPECT_NE(ReadFile(dir.path() / "LINTEL.ERR").find("TOPTENSG.BLT: named twice in one save"),
+            std::string::npos)
+      << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
 TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   GameDir dir;
   UseBulletinPaths(dir, "nofolder/BOURSEG.BLT", "bulletins");
@@ -73,6 +107,65 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   EXPECT_NE(ReadFile(dir.path() / "players.dat").find("\"SysOp\""), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.path() / "BOURSEG.BLT"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
+}
+
+// Copy paths that name a FIFO and a link to a null device: neither becomes a
+// regular file; each copy is a line in LINTEL.ERR naming it, and the play
+// goes on. A link to a file in another folder is followed and stays a link.
+TEST(BulletinCopies, ATargetThatIsNoFileIsLeftAloneAndALinkIsFollowed) {
+  GameDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "bulletins/BOURSEG.BLT").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "board");
+  const std::string device = bourse::testing_support::NullDeviceIn(dir.path() / "board");
+  fs::create_symlink(device, dir.path() / "bulletins/BOURSE.BLT");
+  fs::create_symlink(dir.path() / "board/bourse.html", dir.path() / "bulletins/bourse.html");
+  LocalSysop sysop(dir);
+  ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "bulletins/BOURSEG.BLT"));
+  EXPECT_EQ(fs::read_symlink(dir.path() / "bulletins/BOURSE.BLT"), device);
+  EXPECT_TRUE(fs::is_character_file(device));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "bulletins/bourse.html"));
+  EXPECT_EQ(ReadFile(dir.path() / "board/bourse.html"), ReadFile(dir.path() / "bourse.html"));
+  const std::string errors = ReadFile(dir.path() / "LINTEL.ERR");
+  EXPECT_NE(errors.find("Cannot copy BOURSE.BLT to bulletins/BOURSE.BLT: not a regular file"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Cannot copy BOURSEG.BLT to bulletins/BOURSEG.BLT: not a regular file"),
+            std::string::npos)
+      << errors;
+}
+
+// A board started with umask 077 (the default of some): the page and the
+// bulletins, with their copies, are still for everyone to read, and the
+// game's own files are the door's alone.
+TEST(BulletinCopies, ThePageAndTheBulletinsAreReadableByAllWhateverTheUmask) {
+  GameDir dir;
+  UseBulletinPaths(dir, "bulletins/BOURSEG.BLT", "");
+  const mode_t before = umask(077);  // inherited by the door
+  {
+    LocalSysop sysop(dir);
+    ExpectACleanEnd(sysop, PlayShort(sysop, {}));
+  }
+  umask(before);
+  struct Case {
+    const char* file;
+    mode_t mode;
+  } cases[] = {
+      {"bourse.html", 0644},
+      {"BOURSE.BLT", 0644},
+      {"BOURSEG.BLT", 0644},
+      {"bulletins/BOURSEG.BLT", 0644},
+      {"bulletins/bourse.html", 0644},
+      {"BOURSE.BUL", 0600},
+      {"bourse.log", 0600},
+  };
+  for (const Case& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir.path() / c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << c.file;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "bulletins/BOURSE.BLT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
 }
 
 // An empty colour bulletin path (the setup utility's quoted ""): its two

@@ -2,7 +2,9 @@
 // hangs up during the end of play. Faults are injected with strace into the
 // writes of players.dat's temporary file and into the renames: the sysop's
 // screen shows the error trap's message, LINTEL.ERR gets the trap's line and
-// the file's own, and players.dat keeps what it held. A hang-up right after
+// the file's own, and players.dat keeps what it held; a rename that fails
+// once the end of play's journal has committed leaves the rest of the step
+// to the next start, which finishes it. A hang-up right after
 // the final score's Enter still saves the score before the visit ends.
 #include <gtest/gtest.h>
 
@@ -135,11 +137,24 @@ TEST_P(SaveFault, ShowsTheTrapsMessageAndLeavesPlayersDatAsItWas) {
 
   EXPECT_EQ(ReadFile(dir.path() / "players.dat"), expected);
   EXPECT_EQ(ReadFile(dir.path() / "bxhighs.dat"), highBefore);
-  EXPECT_FALSE(fs::exists(dir.path() / ".players.dat.tmp"));
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
   EXPECT_NE(log.find("ERROR #  " + std::to_string(f.code) + "  in Line"), std::string::npos) << log;
   EXPECT_NE(log.find("Lintel: Cannot"), std::string::npos) << log;
   EXPECT_NE(log.find("players.dat"), std::string::npos) << log;
+  const bool committed = f.save == Save::EndOfPlay && std::string(f.syscall) == "rename";
+  EXPECT_EQ(fs::exists(dir.path() / ".players.dat.tmp"), committed);
+  if (!committed) return;
+  // The end of play's files were all written and its journal committed when
+  // the rename failed: the next start finishes the step before it reads
+  // anything, so the score is in every file together.
+  EXPECT_TRUE(fs::exists(dir.path() / "bourse.jnl"));
+  LocalVisit next(dir, {});
+  ASSERT_TRUE(next.Await("to Continue")) << next.seen();
+  EXPECT_FALSE(fs::exists(dir.path() / "bourse.jnl"));
+  EXPECT_FALSE(fs::exists(dir.path() / ".players.dat.tmp"));
+  EXPECT_NE(ReadFile(dir.path() / "bxhighs.dat"), highBefore);
+  EXPECT_NE(ReadFile(dir.path() / "BOURSE.BUL").find("Sysop"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.path() / "bxhighs.dat").find("SysOp"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, SaveFault, ::testing::ValuesIn(kFaults),

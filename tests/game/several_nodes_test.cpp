@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "game/data/data_files.h"
 #include "game/top_ten.h"
+#include "platform/directory_lock.h"
 #include "platform/dos_path.h"
 #include "platform/file_replacements.h"
 #include "platform/input_file.h"
@@ -261,7 +263,44 @@ bool OldOrNew(int64_t value, int64_t before, int64_t first) {
   return value == before || (value >= first && value < first + 1'000'000);
 }
 
-TEST(SeveralNodes, AKillDuringTheEndOfPlaySavesLeavesEveryFileWholeAndTheNextSaveWorks) {
+// Every file the end of play writes holds the same score: the caller's cash,
+// the all-time high, the list's first entry and the bulletins' and the
+// page's. Fails the test and returns false when they differ.
+bool HoldOneScore(const GameDir& dir, const FileState& state) {
+  if (state.playerCash != state.highScore || state.highScore != state.listScore) {
+    ADD_FAILURE() << "cash " << state.playerCash << ", high " << state.highScore << ", list "
+                  << state.listScore;
+    return false;
+  }
+  if (state.listScore == 0) return true;
+  const std::string line = std::to_string(state.listScore) + "\r\n";
+  for (const char* bulletin : {"BOURSE.BLT", "BOURSEG.BLT"}) {
+    if (platform::ReadFile(dir / bulletin).find(line) == std::string::npos) {
+      ADD_FAILURE() << bulletin << " does not show " << state.listScore;
+      return false;
+    }
+  }
+  // "All-time high score: NAME, $1,234, on": the amount without its commas.
+  const std::string page = platform::ReadFile(dir / "bourse.html");
+  const std::string lead = std::string("All-time high score: ") + kVictim + ", $";
+  const size_t at = page.find(lead);
+  std::string shown;
+  for (size_t i = at + lead.size(); at != std::string::npos && i < page.size() && page[i] != ' ';
+       ++i) {
+    if (std::isdigit(static_cast<unsigned char>(page[i]))) shown += page[i];
+  }
+  if (shown != std::to_string(state.highScore)) {
+    ADD_FAILURE() << "bourse.html does not show " << state.highScore;
+    return false;
+  }
+  return true;
+}
+
+// Killed at any moment of its end of play, a copy leaves a step that the
+// next taker of the lock finishes or undoes: then every file is whole and
+// all of them hold the old score or all the new one, and no temporary file
+// or journal stays.
+TEST(SeveralNodes, AKillDuringTheEndOfPlayLeavesEveryFileOldOrEveryFileNew) {
   constexpr int kRounds = 200;
   GameDir dir;
   std::vector<PlayerRecord> start = {
@@ -269,12 +308,12 @@ TEST(SeveralNodes, AKillDuringTheEndOfPlaySavesLeavesEveryFileWholeAndTheNextSav
   WritePlayers(start, dir / "players.dat");
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMicros(0, 6000);
+  std::uniform_int_distribution<int> delayMicros(0, 40000);
 
   FileState before;
-  int corrupt = 0;
-  int leftTemporaries = 0;
+  int mixed = 0;
   int changedState = 0;
+  std::map<platform::JournalFound, int> found;
   for (int round = 0; round < kRounds; ++round) {
     const int64_t first = 1 + int64_t{1'000'000} * (round + 1);
     Driver node(dir, {"loop", kVictim, std::to_string(first)});
@@ -286,31 +325,32 @@ TEST(SeveralNodes, AKillDuringTheEndOfPlaySavesLeavesEveryFileWholeAndTheNextSav
     FileState after;
     bool whole = false;
     try {
-      whole = CheckFiles(dir, after);
+      const platform::DirectoryLock next(dir.path().string());
+      ++found[next.journalFound()];
+      whole = CheckFiles(dir, after) && HoldOneScore(dir, after);
     } catch (const platform::Failure& f) {
       ADD_FAILURE() << f.what();
     }
-    whole = whole && OldOrNew(after.playerCash, before.playerCash, first) &&
-            OldOrNew(after.highScore, before.highScore, first) &&
-            OldOrNew(after.listScore, before.listScore, first);
-    if (!whole) {
-      ++corrupt;
+    whole = whole && OldOrNew(after.playerCash, before.playerCash, first);
+    if (!whole || !dir.Temporaries().empty() || fs::exists(dir.path() / "bourse.jnl")) {
+      ++mixed;
       ADD_FAILURE() << "round " << round << " (seed " << seed << "): cash " << after.playerCash
                     << ", high " << after.highScore << ", list " << after.listScore;
       continue;
     }
     if (after.playerCash != before.playerCash) ++changedState;
-    if (!dir.Temporaries().empty()) ++leftTemporaries;
     before = after;
   }
-  EXPECT_EQ(corrupt, 0);
-  std::printf("%d kill -9 rounds: %d corrupt, %d changed the state, %d left a temporary file\n",
-              kRounds, corrupt, changedState, leftTemporaries);
-  // The kills must have landed inside the saves, not only before or after them.
-  EXPECT_GT(leftTemporaries, 0);
+  EXPECT_EQ(mixed, 0);
+  std::printf("%d kill -9 rounds: %d mixed, %d changed the state; %d steps finished, %d undone\n",
+              kRounds, mixed, changedState, found[platform::JournalFound::Completed],
+              found[platform::JournalFound::Undone]);
+  // The kills must have landed inside the steps, before and after their commits.
+  EXPECT_GT(found[platform::JournalFound::Completed], 0);
+  EXPECT_GT(found[platform::JournalFound::Undone], 0);
   EXPECT_GT(changedState, 0);
 
-  // The next visit's saves go through, over whatever the last kill left.
+  // The next visit's saves go through.
   Driver next(dir, {"visits", kVictim, "777", "1", "1"});
   next.Start();
   ASSERT_EQ(next.Wait(), 0);
@@ -318,13 +358,6 @@ TEST(SeveralNodes, AKillDuringTheEndOfPlaySavesLeavesEveryFileWholeAndTheNextSav
   ASSERT_TRUE(CheckFiles(dir, last));
   EXPECT_EQ(last.playerCash, 777);
   EXPECT_EQ(last.listScore, 777);
-  // What a kill left is one temporary file of a fixed name per target at most.
-  const std::vector<std::string> targets = {".players.dat.tmp", ".bxhighs.dat.tmp",
-                                            ".BOURSE.BUL.tmp",  ".BOURSE.BLT.tmp",
-                                            ".BOURSEG.BLT.tmp", ".bourse.html.tmp"};
-  for (const auto& t : dir.Temporaries()) {
-    EXPECT_NE(std::find(targets.begin(), targets.end(), t), targets.end()) << t;
-  }
 }
 
 // The sysop links a bulletin into the board's directory: the replacement

@@ -61,9 +61,11 @@ void ExpectEntries(const TopTenList& list, std::initializer_list<TopTenEntry> to
   }
 }
 
-TEST_F(InTempDir, MissingListIsCreatedFresh) {
+// The list a missing one stands for is fresh; it is written with the score,
+// in the end of play's one step.
+TEST_F(InTempDir, MissingListReadsFresh) {
   TopTenList list = LoadTopTen("BOURSE");
-  EXPECT_EQ(platform::ReadFile("BOURSE.BUL"), kFresh);
+  EXPECT_FALSE(platform::FileExists("BOURSE.BUL"));
   EXPECT_EQ(list.bulletinName, "BOURSE.BLT");
   for (const TopTenEntry& e : list.entries) {
     EXPECT_EQ(e.score, 0);
@@ -77,8 +79,7 @@ TEST_F(InTempDir, ListShorterThanTenBytesIsReplaced) {
   platform::ReplaceFile("bourse.bul", "X.BLT\r\n9,");  // 9 bytes: damaged
   TopTenList list = LoadTopTen("BOURSE");
   EXPECT_EQ(list.bulletinName, "BOURSE.BLT");
-  EXPECT_EQ(list.entries[0].name, "NO NAME");
-  EXPECT_EQ(platform::ReadFile("BOURSE.BUL"), kFresh);
+  EXPECT_FALSE(platform::FileExists("BOURSE.BUL"));
 }
 
 // The bulletin the viewer shows after the end of play, as the list names it.

@@ -11,6 +11,7 @@
 
 #include "game/league/bso_outbound.h"
 #include "league_test_support.h"
+#include "platform/file_error.h"
 
 namespace bourse::league {
 namespace {
@@ -25,7 +26,8 @@ using leaguetest::Write;
 class LeagueExchangeTest : public leaguetest::LeagueDirTest {
  protected:
   ExchangeCounts Pass(const LeagueSettings& s, platform::LocalTime now = kWednesday) {
-    return RunLeaguePass(s, now, {}).counts;
+    const platform::DirectoryLock lock;
+    return RunLeaguePass(lock, s, now, {}).counts;
   }
   std::vector<std::string> Spooled(const char* tag) {
     std::vector<std::string> names;
@@ -207,6 +209,24 @@ TEST_F(LeagueExchangeTest, OwnScoresKeepTheirDatesAndSequencesOnlyGrow) {
   Write("BOURSE.BUL", "BOURSE.BLT\r\n 950 ,Bob\r\n 800 ,Ann\r\n");
   Pass(one, kMonday);
   EXPECT_EQ(LoadStandings().lastSent(), sent + 1);
+}
+
+TEST_F(LeagueExchangeTest, AMistypedOutboundOrInboundIsAnErrorAndThePacketWaits) {
+  LeagueSettings one = Member("21:1/101", "One BBS");
+  one.outbound = Outbound() + "-typo";
+  try {
+    Pass(one);
+    ADD_FAILURE() << "no error";
+  } catch (const platform::FileError& e) {
+    EXPECT_EQ(e.path(), one.outbound);
+  }
+  EXPECT_FALSE(Exists(one.outbound)) << "made the mistyped folder";
+  EXPECT_EQ(Spooled("21-1-100-0").size(), 1u);
+  one.outbound = Outbound();
+  one.inbound = Inbound() + "-typo";
+  EXPECT_THROW(Pass(one), platform::FileError);
+  one.inbound = Inbound();
+  EXPECT_EQ(Pass(one).placed, 1);
 }
 
 }  // namespace

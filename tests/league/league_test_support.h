@@ -48,6 +48,7 @@ class LeagueDirTest : public testing_support::ScratchDirTest {
     root_ = root();
     std::filesystem::create_directories(root_ / "game");
     std::filesystem::create_directories(root_ / "inbound");
+    std::filesystem::create_directories(root_ / "outbound");
     ASSERT_EQ(chdir((root_ / "game").c_str()), 0);
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace bourse::platform {
 namespace {
@@ -30,7 +31,27 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEven(-2.5), -2);
   EXPECT_EQ(RoundHalfEven(1234.5), 1234);
   EXPECT_EQ(RoundHalfEven(1235.5), 1236);
+  EXPECT_EQ(RoundHalfEven(-1235.5), -1236);
+  EXPECT_EQ(RoundHalfEven(2.5000001), 3);
+  EXPECT_EQ(RoundHalfEven(-0.4999), 0);
+  EXPECT_EQ(RoundHalfEven(-7.6), -8);
+  EXPECT_EQ(RoundHalfEven(4503599627370497.0), 4503599627370497);  // past 2^52: whole already
+  EXPECT_EQ(RoundHalfEven(1e300), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
   EXPECT_EQ(ToInt16(1e9), 32767);
+}
+
+TEST(RoundHalfAway, HalvesGoAwayFromZeroAsStdRoundDoes) {
+  const double cases[] = {
+      0.5,   1.5,    2.5,      -0.5,      -2.5, 2.4999999,          -2.5000001,
+      0.3,   -0.3,   1234.5,   7.0,       -7.0, 1e15 + 0.5,         4503599627370497.0,
+      1e300, -1e300, HUGE_VAL, -HUGE_VAL, 0.0,  0.49999999999999994};
+  for (double v : cases) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(RoundHalfAway(v), std::round(v));
+    EXPECT_EQ(std::signbit(RoundHalfAway(v)), std::signbit(std::round(v)));
+  }
+  EXPECT_TRUE(std::isnan(RoundHalfAway(std::nan(""))));
 }
 
 TEST(IsNumber, AcceptsOnlyAWholeNumber) {

@@ -3,36 +3,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
-#include <string>
+#include <optional>
+
+#include "tests/support/working_dir.h"
 
 namespace bourse::testing_support {
 
 class ScratchDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous_ = cwd;
-    std::string pattern = (std::filesystem::temp_directory_path() / "bourse-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ASSERT_EQ(chdir(root_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-    std::filesystem::remove_all(root_);
-  }
+  void SetUp() override { folder_.emplace("bourse-test"); }
+  void TearDown() override { folder_.reset(); }
   // The folder the test began in (the current directory until a test moves).
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_->path(); }
 
  private:
-  std::string previous_;
-  std::filesystem::path root_;
+  std::optional<testing::WorkingDirectory> folder_;
 };
 
 }  // namespace bourse::testing_support

@@ -20,9 +20,10 @@ class WorkingDirectory {
     std::filesystem::current_path(dir_);
   }
   ~WorkingDirectory() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    std::error_code err;
+    std::filesystem::current_path(old_, err);
+    if (err) ADD_FAILURE() << "cannot go back to " << old_ << ": " << err.message();
+    std::filesystem::remove_all(dir_, err);
   }
   WorkingDirectory(const WorkingDirectory&) = delete;
   WorkingDirectory& operator=(const WorkingDirectory&) = delete;
