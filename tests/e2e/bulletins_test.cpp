@@ -9,6 +9,7 @@
 
 #include "tests/e2e/pty_door.h"
 #include "tests/e2e/short_play.h"
+#include "tests/support/null_device.h"
 
 namespace {
 
@@ -108,19 +109,21 @@ TEST(BulletinCopies, AFailedCopyIsLoggedWithItsPathAndReasonAndThePlayGoesOn) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "bulletins"));
 }
 
-// Copy paths that name a FIFO and a link to /dev/null: neither becomes a
+// Copy paths that name a FIFO and a link to a null device: neither becomes a
 // regular file; each copy is a line in LINTEL.ERR naming it, and the play
 // goes on. A link to a file in another folder is followed and stays a link.
 TEST(BulletinCopies, ATargetThatIsNoFileIsLeftAloneAndALinkIsFollowed) {
   GameDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "bulletins/BOURSEG.BLT").c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", dir.path() / "bulletins/BOURSE.BLT");
   fs::create_directory(dir.path() / "board");
+  const std::string device = bourse::testing_support::NullDeviceIn(dir.path() / "board");
+  fs::create_symlink(device, dir.path() / "bulletins/BOURSE.BLT");
   fs::create_symlink(dir.path() / "board/bourse.html", dir.path() / "bulletins/bourse.html");
   LocalSysop sysop(dir);
   ExpectACleanEnd(sysop, PlayShort(sysop, {}));
   EXPECT_TRUE(fs::is_fifo(dir.path() / "bulletins/BOURSEG.BLT"));
-  EXPECT_EQ(fs::read_symlink(dir.path() / "bulletins/BOURSE.BLT"), "/dev/null");
+  EXPECT_EQ(fs::read_symlink(dir.path() / "bulletins/BOURSE.BLT"), device);
+  EXPECT_TRUE(fs::is_character_file(device));
   EXPECT_TRUE(fs::is_symlink(dir.path() / "bulletins/bourse.html"));
   EXPECT_EQ(ReadFile(dir.path() / "board/bourse.html"), ReadFile(dir.path() / "bourse.html"));
   const std::string errors = ReadFile(dir.path() / "LINTEL.ERR");

@@ -84,7 +84,7 @@ std::optional<Standing> AgreedStanding(const fs::path& game, std::string& why) {
     why = "the list's first is " + list[1] + ", the high score " + high;
     return std::nullopt;
   }
-  for (const std::string& bulletin : {"BOURSE.BLT", "BOURSEG.BLT"}) {
+  for (const std::string bulletin : {"BOURSE.BLT", "BOURSEG.BLT"}) {
     if (!Has(game / bulletin, std::to_string(top.score) + "\r\n")) {
       why = bulletin + std::string(" does not show ") + std::to_string(top.score);
       return std::nullopt;

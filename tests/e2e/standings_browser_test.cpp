@@ -39,7 +39,9 @@ bool IsProgram(const fs::path& path) {
 // A browser that answers `--version`: Ubuntu's chromium package puts a
 // stand-in under the name that only asks for a snap and ends with 1.
 bool BrowserRuns(const fs::path& program) {
-  const std::string command = "'" + program.string() + "' --version >/dev/null 2>&1 </dev/null";
+  std::string command = "exec '";
+  command += program.string();
+  command += "' --version >/dev/null 2>&1 </dev/null";
   return std::system(command.c_str()) == 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/input_file.h"
 #include "tests/platform/file_fixtures.h"
+#include "tests/support/null_device.h"
 
 namespace bourse::platform {
 namespace {
@@ -64,7 +65,9 @@ TEST(ReplaceFile, RefusesATargetThatIsNoRegularFile) {
   TempDir dir;
   fs::create_directory(dir / "folder");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", dir / "device");
+  fs::create_directory(dir / "dev");
+  const std::string device = testing_support::NullDeviceIn(dir / "dev");
+  fs::create_symlink(device, dir / "device");
   fs::create_symlink(dir / "loop", dir / "loop");
   struct Case {
     const char* name;
@@ -73,7 +76,7 @@ TEST(ReplaceFile, RefusesATargetThatIsNoRegularFile) {
   } cases[] = {
       {"folder", dir / "folder", "Is a directory"},
       {"fifo", dir / "fifo", "not a regular file"},
-      {"device", "/dev/null", "not a regular file"},
+      {"device", device, "not a regular file"},
       {"loop", dir / "loop", "Too many levels of symbolic links"},
   };
   alarm(10);  // an open of the FIFO would block
@@ -90,8 +93,9 @@ TEST(ReplaceFile, RefusesATargetThatIsNoRegularFile) {
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
   EXPECT_TRUE(fs::is_symlink(dir / "device"));
+  EXPECT_TRUE(fs::is_character_file(device));
   EXPECT_EQ(ListDirectory(dir.path()),
-            (std::vector<std::string>{"device", "fifo", "folder", "loop"}));
+            (std::vector<std::string>{"dev", "device", "fifo", "folder", "loop"}));
 }
 
 // A link is followed to the file it names, which is replaced in its own

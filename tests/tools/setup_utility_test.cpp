@@ -327,7 +327,7 @@ TEST_F(SetupUtilityTest, RetypingTheInstalledSettingsKeepsTheFile) {
   std::string input = "2\n";
   for (int i = 0; i < 7; ++i) input += lines[i] + "\n";
   input += "\n5\ny\n";
-  for (int i = 7; i < 17; ++i) input += "\"" + lines[i].substr(1, 25) + "\"\n";
+  for (int i = 7; i < 17; ++i) input += '"' + lines[i].substr(1, 25) + "\"\n";
   for (int i = 7; i < 17; ++i) input += lines[i].substr(29, 3) + "\n";
   input += "\n6\n";
   ASSERT_EQ(Utility(input).code, 0);
