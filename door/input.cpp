@@ -30,10 +30,12 @@ int32_t SecondsBetween(int32_t from, int32_t to) {
   return d < 0 ? d + kDaySeconds : d;
 }
 
-// The idle reset applies to every visit but a local one: a remote line, or
-// one whose caller hung up before the door was active.
-bool IsRemote(const Visit& v) {
-  return v.cs().line.Resettable();
+// The idle reset of a modem line: every visit but a local one (a remote
+// line, or one whose caller hung up before the door was active), on a line
+// with a modem to reset. Standard I/O, pipes, sockets and ptys have none and
+// are never closed and reopened.
+bool ResetsItsModem(Visit& v) {
+  return v.cs().line.Resettable() && v.link().HasModem();
 }
 
 int16_t EffectiveKeyboardTimeout(CallState& cs) {
@@ -280,7 +282,7 @@ class LineEditor {
     };
     consider(cs.lastKeySecond + EffectiveKeyboardTimeout(cs) + 1);
     if (request_.timeout != 0) consider(entrySecond_ + std::abs(request_.timeout) + 1);
-    if (cs.line.Supervised()) {
+    if (cs.line.Supervised() && v_.link().HasModem()) {
       consider(cs.lastKeySecond + 50);
       consider(cs.lastKeySecond + 110);
     }
@@ -330,7 +332,7 @@ void CheckTime(Visit& v) {
   }
   v.model().MoveCursor(cs.cursorRow, cs.cursorCol);
   SetSendPatience(v, now, timeout - idle);
-  if (InIdleResetWindow(idle) && IsRemote(v)) ResetLine(v);
+  if (InIdleResetWindow(idle) && ResetsItsModem(v)) ResetLine(v);
 }
 
 void UpdateSendPatience(Visit& v) {

@@ -72,6 +72,8 @@ class NodeConsole final : public platform::ScreenMirror {
   void Show(const platform::ScreenModel& model, int bells) override;
   // Takes in what arrived: new clients, requests, keys, hang-ups.
   void Pump();
+  // The one descriptor the waiter watches for all of it.
+  int PollFd() const { return events_.fd(); }
 
  private:
   struct Peer {

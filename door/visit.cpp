@@ -217,7 +217,15 @@ void Visit::WaitUntil(platform::SteadyTime deadline, int alsoFd) {
   } else if (parts_.waiter) {
     parts_.waiter->WaitUntil(deadline);
   }
-  keyboard().Pump();
+  // What the wait woke for is read now, and nothing else: the local keys,
+  // the node's console, the caller's line (which asks the waiter itself).
+  auto woke = [this](int fd) { return !parts_.waiter || parts_.waiter->Woke(fd); };
+  if (woke(watchedKeyboard_)) {
+    parts_.keyboard->Pump();
+    // A terminal that hung up has left the wait: its end is read now.
+    if (parts_.waiter && parts_.waiter->HungUp(watchedKeyboard_)) parts_.keyboard->Pump();
+  }
+  if (console_ && woke(console_->PollFd())) console_->Pump();
   link().Pump();
 }
 

@@ -2,6 +2,7 @@
 // and hands them to the key decoder stamped with the monotonic time.
 #include "platform/keyboard.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,26 +12,53 @@
 
 namespace bourse::platform {
 
+namespace {
+
+bool NonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(int fd, const Clock& clock)
+    : fd_(fd), clock_(clock), nonBlocking_(NonBlocking(fd)) {}
+
 std::string TerminalKeyboard::ReadWaiting(size_t max) {
-  if (gone_) return {};
-  pollfd p{fd_, POLLIN, 0};
-  const int r = RetryOnInterrupt([&] { return poll(&p, 1, 0); });
-  if (r <= 0) return {};
+  if (gone_ || !mayHoldInput_) return {};
+  if (!nonBlocking_) {
+    pollfd p{fd_, POLLIN, 0};
+    const int r = RetryOnInterrupt([&] { return poll(&p, 1, 0); });
+    if (r < 0) return {};
+    if (r == 0) {
+      mayHoldInput_ = false;
+      return {};
+    }
+    if ((p.revents & POLLIN) == 0) {
+      if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
+      return {};
+    }
+  }
   char buf[64];
-  if ((p.revents & POLLIN) != 0) {
-    const ssize_t n =
-        RetryOnInterrupt([&] { return read(fd_, buf, max < sizeof buf ? max : sizeof buf); });
-    if (n > 0) return std::string(buf, static_cast<size_t>(n));
-    // End of input, or an error other than "nothing there now" (EIO of a
-    // terminal whose other side closed): the terminal is gone.
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
+  const size_t want = max < sizeof buf ? max : sizeof buf;
+  const ssize_t n = RetryOnInterrupt([&] { return read(fd_, buf, want); });
+  if (n > 0) {
+    // A short read took all there was.
+    if (static_cast<size_t>(n) < want) mayHoldInput_ = false;
+    return std::string(buf, static_cast<size_t>(n));
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    mayHoldInput_ = false;
     return {};
   }
-  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
+  // End of input, or an error (EIO of a terminal whose other side closed):
+  // the terminal is gone.
+  gone_ = true;
   return {};
 }
 
 void TerminalKeyboard::Pump() {
+  mayHoldInput_ = true;
   if (decoder_.Room() > 0) decoder_.Feed(ReadWaiting(decoder_.Room()), clock_.Steady());
 }
 

@@ -36,10 +36,11 @@ class NoKeyboard final : public Keyboard {
 // what it reads.
 class TerminalKeyboard final : public Keyboard {
  public:
-  TerminalKeyboard(int fd, const Clock& clock) : fd_(fd), clock_(clock) {}
+  TerminalKeyboard(int fd, const Clock& clock);
   KeyText ReadKey() override;
   // Takes the waiting bytes into the decoder, as far as it has room: a key
   // pressed while the door does not read keys (a pause) is kept for later.
+  // Between two Pumps the terminal is read only until it is found empty.
   void Pump() override;
   int PollFd() const override { return gone_ || decoder_.Room() == 0 ? -1 : fd_; }
   std::optional<SteadyTime> Deadline() const override { return decoder_.Deadline(); }
@@ -51,8 +52,10 @@ class TerminalKeyboard final : public Keyboard {
 
   int fd_;
   const Clock& clock_;
+  bool nonBlocking_;  // read at once; a blocking terminal is asked with poll first
   KeyDecoder decoder_;
   bool gone_ = false;
+  bool mayHoldInput_ = true;  // not found empty since the last Pump
 };
 
 }  // namespace bourse::platform

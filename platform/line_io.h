@@ -58,6 +58,31 @@ enum class ReadResult { Data, Nothing, HungUp };
 // error other than "try again" (EIO, ECONNRESET, ...). Retries on EINTR.
 ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got);
 
+// How a read of what a descriptor holds ended. Drained: nothing more is
+// there now; Limit: `limit` bytes were read and more may wait; HungUp: end
+// of file or an error.
+enum class Intake { Drained, Limit, HungUp };
+
+// Reads what the non-blocking descriptor holds now, at most about `limit`
+// bytes, in chunks, handing each byte to `take`. A read that brings fewer
+// bytes than it asked for has taken all there was: no read follows it to
+// find nothing. A hang-up behind those bytes leaves the descriptor readable,
+// so the next wait wakes for it at once.
+template <typename Take>
+Intake ReadWhatIsThere(int fd, size_t limit, Take&& take) {
+  uint8_t chunk[1024];
+  for (size_t total = 0; total < limit;) {
+    size_t got = 0;
+    const ReadResult r = ReadSome(fd, chunk, sizeof chunk, got);
+    if (r == ReadResult::HungUp) return Intake::HungUp;
+    if (r == ReadResult::Nothing) return Intake::Drained;
+    for (size_t i = 0; i < got; ++i) take(chunk[i]);
+    if (got < sizeof chunk) return Intake::Drained;
+    total += got;
+  }
+  return Intake::Limit;
+}
+
 // How long a blocked send waits for the caller to take a byte before the
 // line counts as lost, until the door says otherwise (SetSendPatience).
 inline constexpr std::chrono::milliseconds kDefaultSendPatience = std::chrono::minutes(5);

@@ -30,6 +30,9 @@ class Link {
   // Set once the carrier has been seen gone (by a signal, a hang-up seen
   // during I/O or a modem-line watcher); never cleared by the link.
   virtual bool CarrierLostPending() const = 0;
+  // The line has a modem that closing and reopening it resets: a serial
+  // device with modem lines. Standard I/O, pipes, sockets and ptys have none.
+  virtual bool HasModem() const { return false; }
   // A descriptor that becomes readable when input arrives or the line drops
   // (-1 when the link has none); the door waits on it.
   virtual int PollFd() const { return -1; }
@@ -75,8 +78,10 @@ class MemoryLink final : public Link {
   void SendText(std::string_view bytes) override;
   bool CarrierGone() override { return open_ && dropped_; }
   bool CarrierLostPending() const override { return dropped_; }
+  bool HasModem() const override { return modem_; }
 
-  // Test side.
+  // Test side. The line stands for a modem's serial port unless told otherwise.
+  void SetModem(bool modem) { modem_ = modem; }
   void Type(std::string_view bytes) { input_ += bytes; }
   void DropCarrier() { dropped_ = true; }
   bool IsOpen() const { return open_; }
@@ -89,6 +94,7 @@ class MemoryLink final : public Link {
  private:
   bool open_ = false;
   bool dropped_ = false;
+  bool modem_ = true;
   int openCount_ = 0;
   std::string input_;
   size_t readPos_ = 0;  // the next byte of input_ to hand out

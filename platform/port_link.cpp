@@ -97,7 +97,9 @@ void PortLink::OpenPort(int port, int irq, int dataBits, int parity, int32_t spe
     line_.reset();
   }
   if (!line_) {
-    line_ = MakeLine(chosen_ ? *chosen_ : ChooseLine(settings_, port));
+    const LineChoice choice = chosen_ ? *chosen_ : ChooseLine(settings_, port);
+    line_ = MakeLine(choice);
+    standardIo_ = choice.kind == LineChoice::Kind::StandardIo;
     line_->SetSendPatience(patience_);
     linePort_ = port;
   }
@@ -150,9 +152,12 @@ bool PortLink::CarrierLostPending() const {
   return line_ && (line_->CarrierLostPending() || StopSeen());
 }
 
+// Only a wait that woke for the line can have brought it new bytes. One that
+// saw it hang up has let go of it: it is read again to the end of its input.
 void PortLink::Pump() {
-  if (!line_) return;
+  if (!line_ || (watched_ >= 0 && !waiter_.Woke(watched_))) return;
   line_->Pump();
+  if (watched_ >= 0 && waiter_.HungUp(watched_)) line_->Pump();
   UnwatchWhenLost();
 }
 

@@ -43,6 +43,9 @@ class PortLink final : public Link {
   void SendText(std::string_view bytes) override;
   bool CarrierGone() override;
   bool CarrierLostPending() const override;
+  // Never for standard I/O, whatever is behind it: the board's own
+  // descriptors are not closed and reopened.
+  bool HasModem() const override { return line_ && !standardIo_ && line_->HasModem(); }
   int PollFd() const override { return line_ ? line_->PollFd() : -1; }
   void Pump() override;
   void SetSendPatience(std::chrono::milliseconds patience) override;
@@ -59,6 +62,7 @@ class PortLink final : public Link {
   UniqueFd connection_;  // a connection the door made (tcp:HOST:PORT)
   std::unique_ptr<Link> line_;
   int linePort_ = 0;
+  bool standardIo_ = false;  // the line is the program's standard input and output
   int watched_ = -1;
 };
 

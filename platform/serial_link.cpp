@@ -126,6 +126,7 @@ void SerialLink::OpenPort(int port, int, int, int, int32_t speed, int flow) {
     IoctlRetry(fd_.get(), TIOCMBIS, &raise);
     watcher_ = std::make_unique<DcdWatcher>(fd_.get(), lost_);
   }
+  mayHoldInput_ = true;
 }
 
 // Raw 8N1 with the receiver on. CLOCAL stays set: the door reads DCD itself,
@@ -173,13 +174,13 @@ void SerialLink::FlushInput() {
 
 bool SerialLink::CharWaiting() {
   if (!fd_.valid()) return false;
-  Pump();
+  TakeIn();
   return !lost_ && !received_.empty();
 }
 
 int SerialLink::ReadChar() {
   if (!fd_.valid()) return 0;
-  if (received_.empty()) Pump();
+  if (received_.empty()) TakeIn();
   return received_.empty() ? 0 : received_.Take();
 }
 
@@ -193,27 +194,28 @@ void SerialLink::SendText(std::string_view bytes) {
 
 bool SerialLink::CarrierGone() {
   if (!fd_.valid()) return false;
-  Pump();
+  TakeIn();
   return lost_;
+}
+
+void SerialLink::Pump() {
+  mayHoldInput_ = true;
+  TakeIn();
 }
 
 // Everything the device holds now goes into the buffer (what does not fit is
 // dropped); DCD is looked at on the way, beside the watcher.
-void SerialLink::Pump() {
+void SerialLink::TakeIn() {
   if (!fd_.valid() || lost_) return;
   if (Lost()) {
     lost_ = true;
     return;
   }
-  uint8_t chunk[1024];
-  for (size_t total = 0; total < 4 * ReceiveBuffer::kReceiveCapacity;) {
-    size_t got = 0;
-    ReadResult r = ReadSome(fd_.get(), chunk, sizeof chunk, got);
-    if (r == ReadResult::HungUp) lost_ = true;
-    if (r != ReadResult::Data) break;
-    for (size_t i = 0; i < got; ++i) received_.Push(chunk[i]);
-    total += got;
-  }
+  if (!mayHoldInput_) return;
+  const Intake intake = ReadWhatIsThere(fd_.get(), 4 * ReceiveBuffer::kReceiveCapacity,
+                                        [this](uint8_t b) { received_.Push(b); });
+  if (intake == Intake::HungUp) lost_ = true;
+  mayHoldInput_ = intake == Intake::Limit;
 }
 
 // Lost by the flag, by a stop signal, or by DCD low right now.

@@ -42,13 +42,16 @@ class SerialLink final : public Link {
   bool CarrierGone() override;
   bool CarrierLostPending() const override { return lost_.load(); }
   int PollFd() const override { return lost_.load() ? -1 : fd_.get(); }
+  // As StreamLink's: the device is read after a Pump until it is found empty.
   void Pump() override;
   void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
-  bool HasModemLines() const { return modemLines_; }
+  // DCD, DTR and the other modem lines answer (a pty's do not).
+  bool HasModem() const override { return modemLines_; }
 
  private:
   void Configure(int32_t speed, int flow);
+  void TakeIn();
   bool Lost() const;
 
   std::string path_;
@@ -57,6 +60,7 @@ class SerialLink final : public Link {
   UniqueFd fd_;
   termios saved_{};
   bool modemLines_ = false;
+  bool mayHoldInput_ = true;  // not found empty since the last Pump
   std::atomic<bool> lost_{false};
   std::chrono::milliseconds patience_ = kDefaultSendPatience;
   std::unique_ptr<DcdWatcher> watcher_;

@@ -14,7 +14,7 @@ constexpr uint8_t kSb = 250, kSe = 240;
 constexpr uint8_t kEcho = 1, kSuppressGoAhead = 3;
 constexpr uint8_t kCr = 13, kLf = 10, kNul = 0;
 
-// At most this many bytes are read in one Pump; the rest waits for the next.
+// At most this many bytes are read at once; the rest waits for the next time.
 constexpr size_t kPumpLimit = 4 * ReceiveBuffer::kReceiveCapacity;
 
 std::string Command(uint8_t verb, uint8_t option) {
@@ -138,13 +138,13 @@ void StreamLink::FlushInput() {
 
 bool StreamLink::CharWaiting() {
   if (!attached_) return false;
-  Pump();
+  TakeIn();
   return !lost_ && !received_.empty();
 }
 
 int StreamLink::ReadChar() {
   if (!attached_) return 0;
-  if (received_.empty()) Pump();
+  if (received_.empty()) TakeIn();
   return received_.empty() ? 0 : received_.Take();
 }
 
@@ -163,25 +163,25 @@ void StreamLink::SendText(std::string_view bytes) {
 
 bool StreamLink::CarrierGone() {
   if (!attached_) return false;
-  Pump();
+  TakeIn();
   return lost_;
 }
 
 void StreamLink::Pump() {
+  mayHoldInput_ = true;
+  TakeIn();
+}
+
+void StreamLink::TakeIn() {
   if (lost_ || !takenOver_) return;
   if (externalLoss_ && externalLoss_()) {
     lost_ = true;
     return;
   }
-  uint8_t chunk[1024];
-  for (size_t total = 0; total < kPumpLimit;) {
-    size_t got = 0;
-    ReadResult r = ReadSome(inFd_, chunk, sizeof chunk, got);
-    if (r == ReadResult::HungUp) lost_ = true;
-    if (r != ReadResult::Data) break;
-    for (size_t i = 0; i < got; ++i) Take(chunk[i]);
-    total += got;
-  }
+  if (!mayHoldInput_) return;
+  const Intake intake = ReadWhatIsThere(inFd_, kPumpLimit, [this](uint8_t b) { Take(b); });
+  if (intake == Intake::HungUp) lost_ = true;
+  mayHoldInput_ = intake == Intake::Limit;
   if (telnet_ == Telnet::Full && !lost_) {
     std::string replies = receiver_.TakeReplies();
     if (!replies.empty()) Send(replies);

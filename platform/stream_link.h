@@ -69,6 +69,9 @@ class StreamLink final : public Link {
   bool CarrierGone() override;
   bool CarrierLostPending() const override { return lost_; }
   int PollFd() const override { return lost_ ? -1 : inFd_; }
+  // The descriptor may hold new bytes (a wait woke for it): they are read
+  // now. Between two Pumps the link reads its descriptor only until it has
+  // found it empty once, so looking at the line again costs nothing.
   void Pump() override;
   void SetSendPatience(std::chrono::milliseconds patience) override { patience_ = patience; }
 
@@ -79,6 +82,8 @@ class StreamLink final : public Link {
   // (given their own flags back when the link goes), and with full telnet
   // the door's options announced.
   void TakeOver();
+  // Reads what the descriptor holds, unless it was found empty since the last Pump.
+  void TakeIn();
   void Take(uint8_t byte);
   void Send(std::string_view raw);
   bool Lost() const { return lost_ || (externalLoss_ && externalLoss_()); }
@@ -94,6 +99,7 @@ class StreamLink final : public Link {
   bool attached_ = false;   // between an OpenPort and a ClosePort
   bool afterCr_ = false;
   bool lost_ = false;
+  bool mayHoldInput_ = true;  // not found empty since the last Pump
   std::chrono::milliseconds patience_ = kDefaultSendPatience;
   TelnetReceiver receiver_;
   ReceiveBuffer received_;

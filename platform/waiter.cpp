@@ -91,24 +91,40 @@ void PollWaiter::Unwatch(int fd) {
 }
 
 void PollWaiter::WaitUntil(SteadyTime deadline) {
-  std::vector<pollfd> polled;
-  polled.reserve(fds_.size() + 1);
-  for (int fd : fds_) polled.push_back(pollfd{fd, POLLIN, 0});
-  if (wake_.readFd() >= 0) polled.push_back(pollfd{wake_.readFd(), POLLIN, 0});
+  polled_.clear();
+  for (int fd : fds_) polled_.push_back(pollfd{fd, POLLIN, 0});
+  if (wake_.readFd() >= 0) polled_.push_back(pollfd{wake_.readFd(), POLLIN, 0});
   // After a signal the time left is computed again; the wait ends when a
   // descriptor is ready, at the deadline (poll waits at least the time asked)
-  // or on a failure.
-  RetryOnInterrupt([&] {
+  // or on a failure, after which every descriptor counts as woken.
+  const int ready = RetryOnInterrupt([&] {
     const auto left = deadline - clock_.Steady();
     if (left <= SteadyTime::duration::zero()) return 0;
     // Rounded up, so the wait never ends before the deadline.
     const auto ms = std::chrono::ceil<Millis>(left).count();
-    return poll(polled.data(), polled.size(), ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
+    return poll(polled_.data(), polled_.size(), ms > INT_MAX ? INT_MAX : static_cast<int>(ms));
   });
-  for (const pollfd& p : polled) {
-    if (p.fd != wake_.readFd() && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Unwatch(p.fd);
+  if (ready < 0) {
+    for (pollfd& p : polled_) p.revents = POLLIN;
   }
-  wake_.Drain();
+  for (const pollfd& p : polled_) {
+    if (p.fd == wake_.readFd()) {
+      if (p.revents != 0) wake_.Drain();
+    } else if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      Unwatch(p.fd);
+    }
+  }
+}
+
+bool PollWaiter::Woke(int fd) const {
+  return std::any_of(polled_.begin(), polled_.end(),
+                     [fd](const pollfd& p) { return p.fd == fd && p.revents != 0; });
+}
+
+bool PollWaiter::HungUp(int fd) const {
+  return std::any_of(polled_.begin(), polled_.end(), [fd](const pollfd& p) {
+    return p.fd == fd && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  });
 }
 
 }  // namespace bourse::platform

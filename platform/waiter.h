@@ -2,6 +2,8 @@
 // the keyboard, a signal, or a deadline. Never a busy loop.
 #pragma once
 
+#include <poll.h>
+
 #include <vector>
 
 #include "platform/clock.h"
@@ -18,6 +20,13 @@ class Waiter {
   // descriptors ignore both).
   virtual void Watch(int /*fd*/) {}
   virtual void Unwatch(int /*fd*/) {}
+  // Whether the last wait ended with fd readable or hung up, so that its
+  // owner reads it; waiters that cannot tell say yes.
+  virtual bool Woke(int /*fd*/) const { return true; }
+  // Whether fd hung up, failed or was closed in the last wait: it has left
+  // the wait, so its owner reads it to the end now (the hang-up behind its
+  // last bytes included).
+  virtual bool HungUp(int /*fd*/) const { return false; }
 };
 
 // A pipe that signal handlers write one byte into to end a wait. Owns both
@@ -50,10 +59,13 @@ class PollWaiter final : public Waiter {
   void Watch(int fd) override;
   void Unwatch(int fd) override;
   void WaitUntil(SteadyTime deadline) override;
+  bool Woke(int fd) const override;
+  bool HungUp(int fd) const override;
 
  private:
   const Clock& clock_;
   std::vector<int> fds_;
+  std::vector<pollfd> polled_;  // the last wait's descriptors and what poll found
   WakePipe wake_;
 };
 

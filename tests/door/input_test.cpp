@@ -160,6 +160,26 @@ TEST(InputLine, BackspaceOverAWrapRestoresThePreviousLine) {
   EXPECT_EQ(t.Row(3), std::string(75, 'a') + "!");
 }
 
+// An idle caller's line is reset (closed, and opened again two seconds
+// later) in the windows after 50 and 110 seconds only when it has a modem
+// to reset; standard I/O, sockets and ptys stay open, and the wait sleeps
+// through the windows.
+TEST(CheckTime, TheIdleResetReopensOnlyALineWithAModem) {
+  for (const bool modem : {true, false}) {
+    TestVisit t({.remote = true});
+    t.link().SetModem(modem);
+    t.TypeAt(120, "x\r");
+    EXPECT_EQ(InputLine(t.v(), {.maxLen = 5}).text, "x") << modem;
+    EXPECT_TRUE(t.link().IsOpen()) << modem;
+    if (modem) {
+      EXPECT_GT(t.link().OpenCount(), 2);
+    } else {
+      EXPECT_EQ(t.link().OpenCount(), 1);
+      EXPECT_LE(t.waiter().waits(), 6) << "the status refreshes and the caller's key";
+    }
+  }
+}
+
 TEST(CheckTime, KeyboardIdlenessEndsTheVisitWithItsMessage) {
   struct Case {
     int16_t timeout;

@@ -182,11 +182,13 @@ TEST(TerminalKeyboard, ReadsWithoutWaitingAndLosesNothing) {
   std::string typed;
   for (int i = 0; i < 40; ++i) typed += static_cast<char>('a' + i % 26);
   p.Write(typed + "\x1b[D");
+  kb.Pump();  // as after the wait that woke for the bytes
   std::string got;
   for (int i = 0; i < 60; ++i) got += kb.ReadKey();
   EXPECT_EQ(got, typed + Ext(scan::kLeft));
 
   p.Write("\x1b");
+  kb.Pump();
   EXPECT_EQ(kb.ReadKey(), "");
   ASSERT_TRUE(kb.Deadline().has_value());
   EXPECT_EQ(*kb.Deadline(), clock.Steady() + KeyDecoder::kEscapeTimeout);

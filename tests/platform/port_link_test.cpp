@@ -154,6 +154,21 @@ TEST_F(PortLinkOnSocket, AfterAHangUpTheWaiterNoLongerWakesForTheLine) {
   EXPECT_GE(TimedWait(100ms), 100ms);  // no spinning on the dead line
 }
 
+// The caller's last keys and the hang-up behind them: the socket hangs up
+// and so leaves the wait at once, and the one wake that brings both sees both.
+TEST_F(PortLinkOnSocket, AHangUpBehindTheLastKeysIsSeenAtTheSameWake) {
+  PortLink link(waiter_, settings_);
+  link.OpenPort(2, 0, 8, 0, 0, 2);
+  ReadBytes(pair_.b.get(), kOpening.size());
+  EXPECT_FALSE(link.CharWaiting());  // the line is found empty
+  WriteBytes(pair_.b.get(), "q");
+  pair_.b.Reset();
+  waiter_.WaitUntil(clock_.Steady() + 2000ms);
+  link.Pump();
+  EXPECT_TRUE(link.CarrierLostPending());
+  EXPECT_GE(TimedWait(100ms), 100ms);  // no spinning on the dead line
+}
+
 TEST_F(PortLinkOnSocket, AStopSignalIsTheCarrierGoneAndEndsTheWait) {
   StopSignals stop;
   PortLink link(waiter_, settings_);
@@ -192,8 +207,8 @@ TEST_F(PortLinkOnSocket, AChosenLineTakesThePlaceOfEveryPortWithItsTelnet) {
   link.OpenPort(1, 0, 8, 0, 0, 2);
   EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size()), kOpening);
 
-  // A board's socket: the board has negotiated already and escapes what the
-  // door sends; telnet that still arrives is consumed without an answer.
+  // A board's socket: the board has negotiated already, and the door's bytes
+  // go out as they are; telnet that still arrives is consumed without an answer.
   testing::FdPair board = testing::SocketPair();
   PortLink relayed(waiter_, LineSettings{});
   relayed.UseLine(
@@ -204,7 +219,8 @@ TEST_F(PortLinkOnSocket, AChosenLineTakesThePlaceOfEveryPortWithItsTelnet) {
   WriteBytes(board.b.get(),
              "\xff\xfd\x18"
              "a");  // IAC DO TERMINAL-TYPE, then a key
-  std::this_thread::sleep_for(5ms);
+  waiter_.WaitUntil(clock_.Steady() + 1s);
+  relayed.Pump();
   ASSERT_TRUE(relayed.CharWaiting());
   EXPECT_EQ(relayed.ReadChar(), 'a');
   relayed.Pump();

@@ -30,7 +30,7 @@ class PtyLine : public ::testing::Test {
 TEST_F(PtyLine, RawBytesBothWays) {
   SerialLink link(pty_.path);
   link.OpenPort(1, 0, 8, 0, 0, 2);
-  EXPECT_FALSE(link.HasModemLines());
+  EXPECT_FALSE(link.HasModem());
   WriteBytes(pty_.master.get(), "a\r\n\x03\xff");
   std::this_thread::sleep_for(10ms);
   std::string got;

@@ -22,7 +22,9 @@ using testing::WriteBytes;
 
 const std::string kOpening = "\xff\xfb\x01\xff\xfb\x03";
 
+// What arrived, taken as the door takes it after the wait that woke for it.
 std::string Drain(Link& link) {
+  link.Pump();
   std::string got;
   while (link.CharWaiting()) got += static_cast<char>(link.ReadChar());
   return got;
@@ -106,6 +108,9 @@ TEST_F(SocketLink, PeerClosingIsTheCarrierGoneAndTheLineIsNoLongerPolled) {
   WriteBytes(peer(), "hi");
   pair_.b.Reset();
   std::this_thread::sleep_for(5ms);
+  // The first wake takes the bytes, the next one the hang-up behind them.
+  link_.Pump();
+  link_.Pump();
   EXPECT_FALSE(link_.CharWaiting());
   EXPECT_TRUE(link_.CarrierGone());
   EXPECT_TRUE(link_.CarrierLostPending());
@@ -205,6 +210,7 @@ TEST(PipeLink, EndOfInputIsTheCarrierGone) {
   link.OpenPort(1, 0, 8, 0, 0, 2);
   EXPECT_FALSE(link.CarrierGone());
   in.b.Reset();
+  link.Pump();
   EXPECT_TRUE(link.CarrierGone());
   EXPECT_EQ(link.ReadChar(), 0);
 }
