@@ -180,6 +180,13 @@ class Board {
   std::unique_ptr<Door> mailer_;
 };
 
+// A LEAGUE that refused nothing: it ends with 0, or with 1 when this run's
+// own packet waits for a node that its mailer is busy with.
+bool RefusedNothing(const Ran& ran) {
+  const bool waits = ran.out.find(", waiting 0\n") == std::string::npos;
+  return ran.out.find(", refused 0, ") != std::string::npos && ran.exit == (waits ? 1 : 0);
+}
+
 size_t BoardLines(const std::string& standings) {
   size_t n = 0;
   for (size_t p = standings.find("\nboard "); p != std::string::npos;
@@ -201,6 +208,19 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 6
 
 fs::path SpoolForHub(const Board& board) {
   return board.Game() / "spool" / "21-1-100-0";
+}
+
+// Whether a board's mailer has sent everything spooled: every spool folder
+// empty and no flow file left in the outbound.
+bool AllSent(const Board& board) {
+  std::error_code none;
+  for (const auto& folder : fs::directory_iterator(board.Game() / "spool", none)) {
+    if (!fs::is_empty(folder.path())) return false;
+  }
+  for (const auto& e : fs::directory_iterator(board.Outbound())) {
+    if (e.path().extension() == ".flo") return false;
+  }
+  return true;
 }
 
 // The newest packet in a board's spool for the hub: the highest sequence,
@@ -258,19 +278,24 @@ class LeagueE2e : public ::testing::Test {
     return ::testing::AssertionFailure() << "no agreement:\n" << last;
   }
 
-  // Waits until the members' mailers have sent the hub everything spooled
-  // for it, then lets the hub take it: after that nothing is on its way to
-  // the hub.
+  // Waits until the members' mailers have sent the hub everything spooled,
+  // lets the hub take it and place its own, and waits until the hub's
+  // mailer has sent that: after that no packet is on its way anywhere.
   ::testing::AssertionResult Settle() {
     for (const Board* b : {one_.get(), two_.get()}) {
-      const bool sent = WaitUntil([&] {
-        return (!fs::exists(SpoolForHub(*b)) || fs::is_empty(SpoolForHub(*b))) &&
-               !fs::exists(b->Outbound() / "00010064.flo");
-      });
-      if (!sent) return ::testing::AssertionFailure() << b->name() << "'s packets were not sent";
+      if (!WaitUntil([&] { return AllSent(*b); })) {
+        return ::testing::AssertionFailure() << b->name() << "'s packets were not sent";
+      }
     }
-    const Ran ran = hub_->League();
-    if (ran.exit != 0) return ::testing::AssertionFailure() << ran.out;
+    for (int run = 0;; ++run) {  // until no packet of the hub waits for a busy node
+      const Ran ran = hub_->League();
+      if (!RefusedNothing(ran) || run == 100) return ::testing::AssertionFailure() << ran.out;
+      if (ran.exit == 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    if (!WaitUntil([&] { return AllSent(*hub_); })) {
+      return ::testing::AssertionFailure() << "the hub's packets were not sent";
+    }
     return ::testing::AssertionSuccess();
   }
 
@@ -302,9 +327,10 @@ TEST_F(LeagueE2e, ThreeBoardsAgreeAndAPacketWaitsWhileTheHubsMailerIsDown) {
   hub_->StopMailer();
   one_->PlayAsCaller();
   const Ran ran = one_->League();
-  EXPECT_EQ(ran.exit, 0) << ran.out;
+  EXPECT_TRUE(RefusedNothing(ran)) << ran.out;
   std::this_thread::sleep_for(3s);
-  EXPECT_EQ(hub_->League().exit, 0);
+  const Ran atHub = hub_->League();
+  EXPECT_TRUE(RefusedNothing(atHub)) << atHub.out;
   EXPECT_NE(one_->Standings(), hub_->Standings()) << "the packet arrived without a mailer";
   EXPECT_EQ(hub_->Standings().find("John Smith"), std::string::npos);
   hub_->StartMailer();
@@ -413,9 +439,8 @@ TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) 
   ASSERT_TRUE(WaitUntil([&] {
     return !fs::exists(forged / real.filename()) && fs::exists(hub_->Inbound() / real.filename());
   }));
-  // (The hub's own packet of this run may wait for a node its mailer is busy with.)
   const Ran again = hub_->League();
-  EXPECT_EQ(again.exit, again.out.find(", waiting 0\n") != std::string::npos ? 0 : 1) << again.out;
+  EXPECT_TRUE(RefusedNothing(again)) << again.out;
   EXPECT_NE(again.out.find("received 1, refused 0, relayed 0"), std::string::npos) << again.out;
   EXPECT_EQ(hub_->Standings(), agreed);
 
