@@ -278,23 +278,27 @@ class LeagueE2e : public ::testing::Test {
     return ::testing::AssertionFailure() << "no agreement:\n" << last;
   }
 
-  // Waits until the members' mailers have sent the hub everything spooled,
-  // lets the hub take it and place its own, and waits until the hub's
-  // mailer has sent that: after that no packet is on its way anywhere.
-  ::testing::AssertionResult Settle() {
-    for (const Board* b : {one_.get(), two_.get()}) {
-      if (!WaitUntil([&] { return AllSent(*b); })) {
-        return ::testing::AssertionFailure() << b->name() << "'s packets were not sent";
+  // Runs LEAGUE on a board until none of its packets waits for a node its
+  // mailer is busy with, then waits until the mailer has sent them all.
+  static ::testing::AssertionResult SendAll(const Board& board) {
+    for (int run = 0;; ++run) {
+      const Ran ran = board.League();
+      if (!RefusedNothing(ran) || run == 100) {
+        return ::testing::AssertionFailure() << board.name() << ": " << ran.out;
       }
-    }
-    for (int run = 0;; ++run) {  // until no packet of the hub waits for a busy node
-      const Ran ran = hub_->League();
-      if (!RefusedNothing(ran) || run == 100) return ::testing::AssertionFailure() << ran.out;
       if (ran.exit == 0) break;
       std::this_thread::sleep_for(100ms);
     }
-    if (!WaitUntil([&] { return AllSent(*hub_); })) {
-      return ::testing::AssertionFailure() << "the hub's packets were not sent";
+    if (!WaitUntil([&] { return AllSent(board); })) {
+      return ::testing::AssertionFailure() << board.name() << "'s packets were not sent";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The members' packets sent to the hub, then the hub's to them: after that
+  // no packet is on its way anywhere, and the hub's inbound is empty.
+  ::testing::AssertionResult Settle() {
+    for (const Board* b : {one_.get(), two_.get(), hub_.get()}) {
+      if (::testing::AssertionResult sent = SendAll(*b); !sent) return sent;
     }
     return ::testing::AssertionSuccess();
   }

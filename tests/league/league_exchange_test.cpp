@@ -108,7 +108,8 @@ TEST_F(LeagueExchangeTest, TheSameScoresUnderANewerSequenceGoOnForAMemberThatLos
   EXPECT_EQ(c.received, 1);
   EXPECT_EQ(c.relayed, 1);
   EXPECT_TRUE(Exists(std::string(kSpoolFolder) + "/21-1-102-0/" + again));
-  const BoardWeek* held = LoadStandings().Find(week, Addr("21:1/101"));
+  const LeagueStandings standings = LoadStandings();
+  const BoardWeek* held = standings.Find(week, Addr("21:1/101"));
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->sequence, 11u);
   EXPECT_EQ(held->entries, Packet("21:1/101", 11).entries);
