@@ -274,9 +274,16 @@ void Node::Start(Launch launch) {
   process_ = std::make_unique<Process>(launch);
 }
 
+// The program measured: the build's, or the one BENCH_BOURSE names (another
+// build of it, to set two against each other).
+std::string BourseProgram() {
+  const char* other = std::getenv("BENCH_BOURSE");
+  return other != nullptr && *other != '\0' ? other : BOURSE_BINARY;
+}
+
 std::unique_ptr<Node> Node::Bourse(const GameDir& dir, LineKind line, bool sysopTerminal) {
   std::unique_ptr<Node> n(new Node(line, sysopTerminal));
-  Launch launch{{BOURSE_BINARY, line == LineKind::Local ? "LOCAL" : "bourse.cfg"},
+  Launch launch{{BourseProgram(), line == LineKind::Local ? "LOCAL" : "bourse.cfg"},
                 BaseEnvironment(dir.path()),
                 dir.path()};
   if (n->terminal_) launch.in = launch.out = n->terminal_->slave.get();

@@ -164,6 +164,7 @@ void ScreenFigures(int runs, std::vector<Row>& rows) {
   GameDir dir;
   dir.UseDoorSys();
   const std::string screen = BigScreen();
+  Times cpu;  // the door's time on a CPU for the screen and the report after it
   const fs::path file = dir.path() / "bx004.dat";  // the stock report's screen, after the title
   WriteFile(file, screen);
   Times ms;
@@ -172,7 +173,12 @@ void ScreenFigures(int runs, std::vector<Row>& rows) {
       dir.ResetPlayers();
       auto node = Node::Bourse(dir, line, false);
       node->ToTitle();
+      node->reader().Settle();
+      const double before = Sample(node->pid()).cpuMs;
       ms[LineName(line)].push_back(KeyToScreenEnd(*node));
+      // The screen is on both screens and the stock report drawn after it.
+      node->reader().Settle();
+      cpu[LineName(line)].push_back(Sample(node->pid()).cpuMs - before);
       node->process().Stop();
     }
     {
@@ -205,6 +211,8 @@ void ScreenFigures(int runs, std::vector<Row>& rows) {
                        Ratios({{"cat", cat}, {"rm", rm}, {"od", od}}));
     row.met = row.met && rm < 1;
     rows.push_back(row);
+    rows.push_back({"  the door's CPU for it (both screens, the report after), " + LineName(line),
+                    "-", SpreadText(SpreadOf(cpu[LineName(line)]), 2, "ms")});
   }
   const double cat = Median(ms["cat"]), od = Median(ms["od"]), rm = Median(ms["rm"]);
   rows.push_back(

@@ -23,7 +23,8 @@
 //   bench_visit [--idle-seconds N] [--runs N] [--keys N] [--player-runs N]
 //               [--only probe|first|screens|echo|memory|nodes|players|idle|idle-local|idle-remote]
 //
-// --idle-seconds defaults to BENCH_IDLE_SECONDS, else 60.
+// --idle-seconds defaults to BENCH_IDLE_SECONDS, else 60. BENCH_BOURSE names
+// another program to measure in place of the build's bourse.
 #include <signal.h>
 
 #include <cstdio>

@@ -18,18 +18,22 @@ namespace {
 // parameters.
 constexpr std::string_view kAnimatedFinals = "ABCDSabcds";
 
-// The screen goes as one block: the lines joined once, written to the
-// sysop's screen and sent to the caller from the same bytes.
+// A screen's bytes go to the caller first and then to the sysop's screen,
+// which shows them at the next wait either way; the NUL that ends what the
+// caller gets means nothing to the console.
+
+// The screen goes as one block: the lines joined once, sent to the caller
+// and written to the sysop's screen from the same bytes.
 void SendAnimated(Visit& v, const std::vector<std::string>& lines) {
   size_t size = 1;
   for (const auto& l : lines) size += l.size();
   std::string block;
   block.reserve(size);
   for (const auto& l : lines) block += l;
-  WriteLocal(v, block);
-  WriteLocal(v, kCrLf);
   block += '\0';
   SendToCaller(v, block);
+  WriteLocal(v, block);
+  WriteLocal(v, kCrLf);
   v.cs().cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), 32767));
 }
 
@@ -38,11 +42,14 @@ void SendOrdinary(Visit& v, const std::vector<std::string>& lines) {
   int page = 1;
   for (const auto& line : lines) {
     v.Supervise();
+    std::string framed;
+    framed.reserve(line.size() + 3);
+    framed.append(line).append(1, '\0').append(kCrLf);
+    SendToCaller(v, framed);
     if (cs.localScreen) {
       v.model().SetAttribute(0x0F);
-      v.screen().Write(line + kCrLf);
+      v.screen().Write(framed);
     }
-    SendToCaller(v, line + std::string(1, '\0') + kCrLf);
     ++cs.cursorRow;
     cs.cursorCol = 1;
     if (++page == kPageLines + 1) {

@@ -10,7 +10,6 @@ namespace bourse::platform {
 namespace {
 
 constexpr uint8_t kEsc = kEscapeByte;
-constexpr uint8_t kFirstPrintable = 32;
 constexpr int kMaxParamValue = 9999;
 // A CSI sequence longer than this is skipped to its final byte and does nothing.
 constexpr int kMaxSequenceBytes = 64;
@@ -56,22 +55,40 @@ const AnsiEvent* AnsiParser::Advance(std::string_view& bytes) {
   return ev;
 }
 
+// The sequence is read with its state in locals and stored once: the bytes
+// may alias the parser's members, which would otherwise be loaded and stored
+// at every byte. Its parameters follow the state machine's rules exactly.
 size_t AnsiParser::WholeSequence(std::string_view bytes) {
   if (bytes.size() < 3 || bytes[0] != static_cast<char>(kEsc) || bytes[1] != '[') return 0;
-  StartSequence();
-  size_t i = 2;
-  if (bytes[i] == '?') {
-    pending_.privateMarker = true;
-    length_ = 1;
-    ++i;
+  constexpr int kMax = AnsiEvent::kMaxParams;
+  const bool privateMarker = bytes[2] == '?';
+  // The bytes after the bracket, the final one included, count against the bound.
+  const size_t end = std::min(bytes.size(), 2 + static_cast<size_t>(kMaxSequenceBytes));
+  std::array<int, kMax> params{};
+  int count = 0, value = -1;
+  bool inParam = false;
+  size_t i = privateMarker ? 3 : 2;
+  for (; i < end; ++i) {
+    const unsigned digit = static_cast<uint8_t>(bytes[i]) - unsigned{'0'};
+    if (digit <= 9) {
+      const int v = (value < 0 ? 0 : value) * 10 + static_cast<int>(digit);
+      value = v > kMaxParamValue ? kMaxParamValue : v;
+    } else if (bytes[i] != ';') {
+      break;
+    } else if (count < kMax) {
+      params[count++] = value;
+      value = -1;  // the next parameter starts missing
+    }
+    inParam = true;
   }
-  i += TakeParameters(bytes.substr(i));
   // Cut off, grown to its bound or ended by another byte: left to the state machine.
-  if (i == bytes.size() || length_ >= kMaxSequenceBytes ||
-      !IsCsiFinal(static_cast<uint8_t>(bytes[i]))) {
-    return 0;
-  }
-  EndSequence(static_cast<uint8_t>(bytes[i]));
+  if (i == end || !IsCsiFinal(static_cast<uint8_t>(bytes[i]))) return 0;
+  if (inParam && count < kMax) params[count++] = value;
+  pending_.params = params;
+  pending_.paramCount = count;
+  pending_.privateMarker = privateMarker;
+  pending_.kind = AnsiEvent::Kind::Csi;
+  pending_.byte = static_cast<uint8_t>(bytes[i]);
   return i + 1;
 }
 

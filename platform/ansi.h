@@ -11,6 +11,8 @@
 namespace bourse::platform {
 
 inline constexpr uint8_t kEscapeByte = 0x1B;
+// Bytes below this one are control bytes; from it up they print.
+inline constexpr uint8_t kFirstPrintable = 32;
 // The byte that ends a CSI sequence.
 inline constexpr bool IsCsiFinal(uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
@@ -37,8 +39,8 @@ class AnsiParser {
   void Feed(std::string_view bytes, Sink& sink) {
     while (!bytes.empty()) {
       if (state_ == State::Ground) {
-        const size_t run = PrintableRun(bytes);
-        if (run > 0) {
+        if (static_cast<uint8_t>(bytes[0]) >= kFirstPrintable) {
+          const size_t run = PrintableRun(bytes);
           sink.Print(bytes.substr(0, run));
           bytes.remove_prefix(run);
           continue;

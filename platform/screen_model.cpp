@@ -184,11 +184,13 @@ class ScreenWriter {
 
   void Sgr(const AnsiEvent& ev) {
     const int n = ev.paramCount == 0 ? 1 : ev.paramCount;
-    for (int i = 0; i < n; ++i) SgrOne(Param(ev, i, 0));
+    uint8_t a = m_.attr_;
+    for (int i = 0; i < n; ++i) a = SgrOne(a, Param(ev, i, 0));
+    m_.attr_ = a;
   }
 
-  void SgrOne(int p) {
-    uint8_t& a = m_.attr_;
+  // The attribute after one SGR parameter.
+  static uint8_t SgrOne(uint8_t a, int p) {
     if (p == 0) {
       a = kDefaultAttr;
     } else if (p == 1) {
@@ -214,6 +216,7 @@ class ScreenWriter {
     } else if (p >= 90 && p <= 97) {
       a = static_cast<uint8_t>((a & 0xF0) | 0x08 | kAnsiToPc[p - 90]);
     }
+    return a;
   }
 
   void SaveCursor(const AnsiEvent&) {
