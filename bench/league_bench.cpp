@@ -79,6 +79,9 @@ fs::path Lay(const fs::path& root, bool hub, int packets, LeagueDate week) {
   }
   Write(game / "league.cfg", cfg);
   fs::permissions(game / "league.cfg", fs::perms::owner_read | fs::perms::owner_write);
+  // The records the standings page is made of, as a new game directory has them.
+  Write(game / "bxhighs.dat", "\"NOBODY\",0,\"12-20-2026\"\r\n");
+  Write(game / "bxhweek.dat", "\"NOBODY\",0\r\n");
   for (int i = 0; i < packets; ++i) {
     const int board = i % kBoards;
     const uint64_t sequence = 1000 + i / kBoards;

@@ -253,14 +253,17 @@ class LineEditor {
     for (const auto& w : wrapped_) wrappedLen_ += w.size();
   }
 
+  // The status lines, and with them the caller's time figures that
+  // CheckTime compares, are drawn again at the first pass of every half
+  // minute: on :00 and :30, where the waits end, or at the pass after when a
+  // wake comes late. A line entered in mid half minute waits for the next.
   void RefreshStatusLines() {
-    int32_t now = v_.SecondsOfDay();
-    if (now % 30 == 0) {
-      if (!refreshed_) StatusLines(v_);
-      refreshed_ = true;
-    } else {
-      refreshed_ = false;
-    }
+    const int32_t now = v_.SecondsOfDay();
+    const int32_t halfMinute = now / 30;
+    if (halfMinute == lastHalfMinute_) return;
+    const bool entered = lastHalfMinute_ == kNoHalfMinuteYet;
+    lastHalfMinute_ = halfMinute;
+    if (!entered || now % 30 == 0) StatusLines(v_);
   }
 
   Answer Finish() {
@@ -301,7 +304,8 @@ class LineEditor {
   std::string text_;  // the line being typed
   std::vector<std::string> wrapped_;
   size_t wrappedLen_ = 0;
-  bool refreshed_ = false;
+  static constexpr int32_t kNoHalfMinuteYet = -1;
+  int32_t lastHalfMinute_ = kNoHalfMinuteYet;  // of the last pass
 };
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "door/error_trap.h"
-#include "door/name_case.h"
+#include "game/data/name_case.h"
+#include "game/data/standings_page.h"
 #include "game/league/league_exchange.h"
+#include "game/league/league_section.h"
 #include "game/league/league_settings.h"
-#include "game/league_section.h"
 #include "game/scoring.h"
-#include "game/standings_page.h"
 #include "game/top_ten.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacements.h"
@@ -52,16 +52,17 @@ void HandOverToLeague(const platform::DirectoryLock& lock, const ScoreToSave& in
   try {
     const std::optional<league::LeagueSettings> settings = league::LoadLeagueSettings();
     if (!settings) return;
-    const league::LeaguePassResult result = league::RunLeaguePass(
-        lock, *settings, in.moment, {false, in.monoBulletinPath, in.colourBulletinPath});
-    for (const std::string& failure : result.copyFailures) LogLeagueFailure(failure);
+    const league::LeaguePassResult result =
+        league::RunLeaguePass(lock, *settings, in.moment,
+                              {false, in.monoBulletinPath, in.colourBulletinPath, std::nullopt});
+    for (const std::string& problem : result.problems) LogLeagueFailure(problem);
   } catch (const platform::Failure& f) {
     LogLeagueFailure(f.what());
   }
 }
 
 std::string ProperName(std::string name) {
-  door::NameCase(name);
+  NameCase(name);
   return name;
 }
 
@@ -128,10 +129,11 @@ SavedScore SaveFinalScore(const ScoreToSave& in) {
   const PageHeading heading{in.productName, in.boardName, in.connectUrl,
                             in.today,       in.time,      in.utcOffsetMinutes};
   std::vector<PageSection> more;
-  if (std::optional<PageSection> section = LeagueSection(list, in.moment)) {
+  if (std::optional<PageSection> section = league::LeagueSectionAfterPlay(list, in.moment)) {
     more.push_back(std::move(*section));
   }
-  const StandingsPageFile page = AddStandingsPage(step, list, dates, high, heading, more);
+  const StandingsPageFile page =
+      AddStandingsPage(step, {&list, dates, high, ReadWeeklyBest()}, heading, more);
 
   SavedScore saved{list.bulletinName, {}};
   const std::string colourName = ColourBulletinName(list.bulletinName);

@@ -7,7 +7,6 @@
 
 namespace bourse::game {
 
-inline constexpr const char* kProductName = "Bourselot!";
 inline constexpr const char* kVersionText = " v3.00";
 inline constexpr int kKeyboardTimeout = 240;
 

@@ -102,46 +102,6 @@ void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
   SortTopTen(list);
 }
 
-ScoreDates DatesAfterPlay(const TopTenList& list, std::string_view datesFile,
-                          const std::string& userName, std::string_view today) {
-  // The file's names and dates, the latest line for a name counting.
-  std::vector<std::pair<std::string, std::string>> known;
-  for (std::string_view rest = datesFile; !rest.empty();) {
-    const size_t end = std::min(rest.find('\n'), rest.size());
-    RecordReader r(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    std::string name = platform::Capitals(r.Text());
-    std::string date = r.Text();
-    if (!name.empty() && r.AtEnd() && date.size() <= 10) known.emplace_back(name, date);
-  }
-  const std::string caller = platform::Capitals(StorableName(userName));
-  ScoreDates dates;
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    const std::string key = platform::Capitals(list.entries[i].name);
-    if (key == caller) {
-      dates[i] = today;
-      continue;
-    }
-    for (const auto& [name, date] : known) {
-      if (name == key) dates[i] = date;
-    }
-  }
-  return dates;
-}
-
-std::string FormatScoreDates(const TopTenList& list, const ScoreDates& dates) {
-  std::string out;
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    if (!dates[i].empty())
-      out += RecordWriter().Text(list.entries[i].name).Text(dates[i]).Line(kScoreDatesFile);
-  }
-  return out;
-}
-
-std::string ReadScoreDates(std::string_view path) {
-  return platform::FileExists(path) ? platform::ReadFile(path) : "";
-}
-
 void SortTopTen(TopTenList& list) {
   auto& e = list.entries;
   size_t i = 0;

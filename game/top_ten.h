@@ -1,6 +1,6 @@
 // The weekly top-ten list: its list file (BOURSE.BUL), loading, updating
-// and sorting it, the plain and colour bulletins written beside it, and the
-// dates of its scores (bxhdates.dat), which the list file has no room for.
+// and sorting it, and the plain and colour bulletins written beside it. The
+// dates of its scores are kept beside it (game/data/score_dates).
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/score_dates.h"
 #include "game/data/top_ten_file.h"
 #include "platform/file_replacements.h"
 
@@ -30,23 +31,6 @@ std::optional<std::string> ListedBulletin(std::string_view baseName, const std::
 // Then the list is sorted. A double quote in a name is kept as an apostrophe.
 void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
                   const std::function<std::string(std::string)>& nameCase);
-
-// The date of each entry's score: bxhdates.dat, one record line a score with
-// the name as the list holds it and the date text, written with the list at
-// every end of play. A week's list holds only scores of that week, so a name
-// on it has the date of its last play's end.
-inline constexpr const char* kScoreDatesFile = "bxhdates.dat";
-using ScoreDates = std::array<std::string, 10>;  // by entry; "" when unknown
-
-// The dates after a play: the caller's entry (names compared in capitals) has
-// today, every other entry the date that the file's content gives its name,
-// or none. A line of the file that does not read is left out.
-ScoreDates DatesAfterPlay(const TopTenList& list, std::string_view datesFile,
-                          const std::string& userName, std::string_view today);
-// The file's bytes: a line for every entry with a date.
-std::string FormatScoreDates(const TopTenList& list, const ScoreDates& dates);
-// The file's content, "" when there is none.
-std::string ReadScoreDates(std::string_view path = kScoreDatesFile);
 
 // Highest score first; entries with equal scores keep their order.
 void SortTopTen(TopTenList& list);

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "game/data/data_files.h"
+#include "game/data/standings_page.h"
 #include "game/league/league_exchange.h"
+#include "game/league/league_section.h"
 #include "game/league/league_settings.h"
 #include "platform/directory_lock.h"
 #include "platform/text.h"
@@ -27,6 +29,15 @@ game::GameConfig BulletinPaths(std::ostream& out) {
     out << "The league bulletins are not copied: " << f.what() << '\n';
     return {};
   }
+}
+
+// The standings page's heading at this moment; a line of standings.cfg that
+// does not read is said, and the page goes without it.
+game::PageHeading PageHeadingNow(const platform::LocalTime& now, std::ostream& out) {
+  const game::PageSettings page = game::ReadPageSettings();
+  for (const std::string& problem : page.problems) out << problem << '\n';
+  return {game::kProductName,      league::PageBoardName(page, ""), page.connect,
+          platform::DateText(now), platform::TimeText(now),         now.utcOffsetMinutes};
 }
 
 }  // namespace
@@ -61,12 +72,14 @@ int RunLeague(const std::vector<std::string>& args, std::ostream& out,
   try {
     platform::DirectoryLock lock;
     const game::GameConfig paths = BulletinPaths(out);
+    const platform::LocalTime now = clock.Now();
     const league::LeaguePassResult result = league::RunLeaguePass(
-        lock, *settings, clock.Now(), {true, paths.monoBulletinPath, paths.colourBulletinPath});
-    for (const std::string& failure : result.copyFailures) out << failure << '\n';
+        lock, *settings, now,
+        {true, paths.monoBulletinPath, paths.colourBulletinPath, PageHeadingNow(now, out)});
+    for (const std::string& problem : result.problems) out << problem << '\n';
     out << "League " << settings->league << ": " << league::CountsText(result.counts) << '\n';
     const bool left = result.counts.refused > 0 || result.counts.waiting > 0;
-    return left || !result.copyFailures.empty() ? kSomethingLeft : kDone;
+    return left || !result.problems.empty() ? kSomethingLeft : kDone;
   } catch (const platform::Failure& f) {
     out << f.what() << '\n';
     return kSomethingLeft;

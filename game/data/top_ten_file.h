@@ -10,6 +10,8 @@
 
 namespace bourse::game {
 
+// The game's name, in the titles of its bulletins and its standings page.
+inline constexpr const char* kProductName = "Bourselot!";
 // The base name of the game's list and bulletins (BOURSE.BUL, BOURSE.BLT).
 inline constexpr const char* kBaseName = "BOURSE";
 inline constexpr const char* kTopTenExtension = ".BUL";

@@ -2,6 +2,7 @@
 #include "game/league/league_bulletins.h"
 
 #include "game/data/records.h"
+#include "game/data/standings_page.h"
 #include "platform/text.h"
 
 namespace bourse::league {
@@ -96,17 +97,12 @@ void AddLeagueBulletins(platform::FileReplacements& files, const std::string& fo
             platform::Readers::Everyone);
 }
 
-std::string PathFolder(std::string_view path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-}
-
 std::vector<std::string> CopyLeagueBulletins(const std::string& folder, std::string_view monoPath,
-                                             std::string_view colourPath) {
+                                             std::string_view colourPath, bool withPage) {
   std::vector<std::string> failures;
   auto copy = [&](const char* name, std::string_view beside) {
     if (beside.empty()) return;
-    const std::string to = PathFolder(beside) + name;
+    const std::string to = game::FolderOf(beside) + name;
     try {
       platform::CopyFile(folder + name, to, platform::Readers::Everyone);
     } catch (const platform::Failure& f) {
@@ -115,6 +111,8 @@ std::vector<std::string> CopyLeagueBulletins(const std::string& folder, std::str
   };
   copy(kLeagueBulletin, monoPath);
   copy(kLeagueColourBulletin, colourPath);
+  if (withPage && !game::StandingsPageCopy(colourPath).empty())
+    copy(game::kStandingsPage, colourPath);
   return failures;
 }
 

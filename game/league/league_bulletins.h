@@ -31,13 +31,10 @@ void AddLeagueBulletins(platform::FileReplacements& files, const std::string& fo
 
 // Copies the two bulletins from folder into the folders of the sysop's
 // bulletin paths (the plain one beside monoPath, the colour one beside
-// colourPath; an empty path copies nothing). A copy that fails is returned
-// as its message, and the rest go on.
+// colourPath; an empty path copies nothing), and with withPage the standings
+// page beside the colour one, where the end of a play copies it. A copy
+// that fails is returned as its message, and the rest go on.
 std::vector<std::string> CopyLeagueBulletins(const std::string& folder, std::string_view monoPath,
-                                             std::string_view colourPath);
-
-// The folder part of a DOS-style or Linux path, up to its last slash or
-// backslash; empty when it has none.
-std::string PathFolder(std::string_view path);
+                                             std::string_view colourPath, bool withPage = false);
 
 }  // namespace bourse::league

@@ -12,6 +12,7 @@
 #include "game/data/data_files.h"
 #include "game/league/bso_outbound.h"
 #include "game/league/league_bulletins.h"
+#include "game/league/league_section.h"
 #include "platform/append_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_error.h"
@@ -128,9 +129,7 @@ void LeagueExchange::SendOwnScores(const game::TopTenList& list) {
   p.board = settings_.board;
   p.week = week_;
   p.sequence = std::max<uint64_t>(standings_.lastSent() + 1, WallSeconds(now_));
-  const BoardWeek* last = standings_.Find(week_, settings_.address);
-  p.entries = OwnEntries(list, last, today_);
-  if (last != nullptr && last->entries == p.entries && last->board == p.board) return;
+  p.entries = OwnEntries(list, standings_.Find(week_, settings_.address), today_);
   const std::string bytes = FormatPacket(p, settings_.key);
   const std::string name = PacketFileName(p.from, p.sequence);
   if (settings_.isHub()) {
@@ -161,7 +160,9 @@ void LeagueExchange::ReceiveInbound() {
 }
 
 // Of the packets taken, the hub passes on only the newest of each board's
-// week: an older one of the same pass would change nothing anywhere.
+// week: an older one of the same pass would change nothing anywhere. One
+// that says what the hub held already goes on too, for a member that lost
+// or never had the packet before it.
 // Each packet is written once, for the first member, and linked into every
 // other member's spool folder, which is flushed once at the end.
 void LeagueExchange::RelayNewest() {
@@ -219,7 +220,8 @@ void LeagueExchange::ReceiveOne(const std::string& name) {
   const MergeResult merged = standings_.Merge(p, week_);
   if (merged == MergeResult::TooNew) return Refuse(name, "week " + DateText(p.week) + " is ahead");
   ++counts_.received;
-  if (merged == MergeResult::Taken && settings_.isHub()) {
+  const bool newer = merged == MergeResult::Taken || merged == MergeResult::Renewed;
+  if (newer && settings_.isHub()) {
     newest_[{p.week, p.from}] = {name, std::move(bytes)};
   }
   taken_.push_back(path);
@@ -234,12 +236,16 @@ void LeagueExchange::Refuse(const std::string& name, const std::string& reason) 
   ++counts_.refused;
 }
 
-void LeagueExchange::Commit(const platform::DirectoryLock& lock,
-                            const std::string& bulletinFolder) {
+void LeagueExchange::Commit(const platform::DirectoryLock& lock, const std::string& bulletinFolder,
+                            const PageRewrite* page) {
   standings_.DropOldWeeks(week_);
   platform::FileReplacements files(lock);
   files.Add(kLeagueDat, FormatStandings(standings_));
   AddLeagueBulletins(files, bulletinFolder, standings_, settings_.league, now_);
+  if (page != nullptr) {
+    game::AddStandingsPage(files, page->standings, page->heading,
+                           {LeagueSection(settings_.league, standings_, week_)});
+  }
   files.Commit();
   for (const std::string& path : taken_) platform::RemoveFile(path);
   taken_.clear();
@@ -299,11 +305,24 @@ LeaguePassResult RunLeaguePass(const platform::DirectoryLock& lock, const League
   if (pass.receive) exchange.ReceiveInbound();
   const game::TopTenList list = CurrentTopTen();
   exchange.SendOwnScores(list);
-  const std::string folder = PathFolder(list.bulletinName);
-  exchange.Commit(lock, folder);
+  const std::string folder = game::FolderOf(list.bulletinName);
   LeaguePassResult result;
+  std::optional<PageRewrite> page;
+  if (pass.page) {
+    try {
+      page = PageRewrite{{&list, game::DatesOfList(list, game::ReadScoreDates()),
+                          game::ReadHighScore(), game::ReadWeeklyBest()},
+                         *pass.page};
+    } catch (const platform::Failure& f) {
+      result.problems.push_back(std::string("The standings page is left as it was: ") + f.what());
+    }
+  }
+  exchange.Commit(lock, folder, page ? &*page : nullptr);
   result.counts = exchange.counts();
-  result.copyFailures = CopyLeagueBulletins(folder, pass.monoBulletinPath, pass.colourBulletinPath);
+  for (std::string& failure : CopyLeagueBulletins(folder, pass.monoBulletinPath,
+                                                  pass.colourBulletinPath, page.has_value())) {
+    result.problems.push_back(std::move(failure));
+  }
   return result;
 }
 

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/data/standings_page.h"
 #include "game/data/top_ten_file.h"
 #include "game/league/league_settings.h"
 #include "game/league/league_standings.h"
@@ -37,6 +39,13 @@ struct ExchangeCounts {
 // "received 2, refused 0, relayed 2, placed 3, waiting 0"
 std::string CountsText(const ExchangeCounts& counts);
 
+// The standings page as a pass rewrites it with the league's section: the
+// board's own standings under a heading.
+struct PageRewrite {
+  game::Standings standings;
+  game::PageHeading heading;
+};
+
 // One pass of the exchange over a board's league state. Load, then the
 // steps in any order, then Commit: league.dat is replaced and only then are
 // the packets taken removed from the inbound and the spool listed.
@@ -44,15 +53,20 @@ class LeagueExchange {
  public:
   LeagueExchange(const LeagueSettings& settings, const platform::LocalTime& now);
 
-  // Writes this board's packet of the list into the spool and the standings,
-  // unless the board's last packet of the week already says the same.
+  // Writes this board's packet of the list, with a sequence higher than any
+  // before, into the spool and the standings. Every pass sends one, so that
+  // a packet lost on its way (a hub that refused it, an inbound lost) is
+  // made good by the next: a receiver that holds the same already keeps
+  // only the newer sequence.
   void SendOwnScores(const game::TopTenList& list);
   // Reads every packet in the inbound.
   void ReceiveInbound();
-  // Replaces league.dat (and the league bulletins beside the list's plain
-  // bulletin) as one step under the game directory's lock, removes the
+  // Replaces league.dat, the league bulletins beside the list's plain
+  // bulletin and, when page is given, the standings page with the league's
+  // section, as one step under the game directory's lock; removes the
   // packets taken, then lists the spool's files in their nodes' flow files.
-  void Commit(const platform::DirectoryLock& lock, const std::string& bulletinFolder);
+  void Commit(const platform::DirectoryLock& lock, const std::string& bulletinFolder,
+              const PageRewrite* page = nullptr);
 
   const LeagueStandings& standings() const { return standings_; }
   LeagueDate week() const { return week_; }
@@ -82,17 +96,21 @@ class LeagueExchange {
 
 // A whole pass under the game directory's lock, which the caller holds:
 // the inbound read (when receive is set), this board's packet of its list
-// sent, league.dat and the league bulletins replaced, the spool listed, and
-// the bulletins copied beside the sysop's bulletin paths (a copy that fails
-// is one of copyFailures).
+// sent, league.dat and the league bulletins replaced (with the standings
+// page, when its heading is given), the spool listed, and the bulletins and
+// the page copied beside the sysop's bulletin paths. A page that cannot be
+// made (its records do not read) and a copy that fails are problems: the
+// league's own files stand.
 struct LeaguePass {
   bool receive = true;
   std::string monoBulletinPath;
   std::string colourBulletinPath;
+  // None at the end of a play, whose own step has written the page.
+  std::optional<game::PageHeading> page;
 };
 struct LeaguePassResult {
   ExchangeCounts counts;
-  std::vector<std::string> copyFailures;
+  std::vector<std::string> problems;
 };
 LeaguePassResult RunLeaguePass(const platform::DirectoryLock& lock, const LeagueSettings& settings,
                                const platform::LocalTime& now, const LeaguePass& pass);

@@ -40,9 +40,11 @@ bool NumberOf(std::string_view text, Number& value) {
 MergeResult LeagueStandings::Merge(const ScorePacket& p, LeagueDate currentWeek) {
   if (p.week < PreviousWeek(currentWeek)) return MergeResult::TooOld;
   if (p.week > NextWeek(currentWeek)) return MergeResult::TooNew;
-  BoardWeek& known = boards_[{p.week, p.from}];
+  const auto [it, fresh] = boards_.try_emplace({p.week, p.from});
+  BoardWeek& known = it->second;
   if (p.sequence <= known.sequence) return MergeResult::NotNewer;
   known.sequence = p.sequence;
+  if (!fresh && known.board == p.board && known.entries == p.entries) return MergeResult::Renewed;
   known.board = p.board;
   known.entries = p.entries;
   return MergeResult::Taken;

@@ -30,8 +30,12 @@ struct BoardWeek {
   std::vector<LeagueEntry> entries;
 };
 
-// What merging a packet did.
-enum class MergeResult { Taken, NotNewer, TooOld, TooNew };
+// What merging a packet did: Taken, a newer packet that changes the board's
+// week; Renewed, a newer one that says what the standings hold already (only
+// its sequence is kept, so that an older packet arriving late stays older);
+// NotNewer, a repeat, a replay or a late one, which changes nothing; TooOld
+// and TooNew, a week that is not kept.
+enum class MergeResult { Taken, Renewed, NotNewer, TooOld, TooNew };
 
 class LeagueStandings {
  public:

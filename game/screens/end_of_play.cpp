@@ -7,10 +7,11 @@
 #include "door/error_trap.h"
 #include "door/screen_files.h"
 #include "door/top_ten_viewer.h"
+#include "game/data/standings_page.h"
+#include "game/league/league_section.h"
 #include "game/play.h"
 #include "game/score_saving.h"
 #include "game/scoring.h"
-#include "game/standings_page.h"
 #include "game/top_ten.h"
 
 namespace bourse::game {
@@ -28,19 +29,19 @@ void LogTheEnd(Play& play) {
   play.state.playEnded = true;
 }
 
-// The board's name on the standings page: standings.cfg's, or the BBS name
-// of the configuration file the door was started with (a local visit by
-// LOCAL reads none, and its page names no board). A line of standings.cfg
-// that does not read is a line in LINTEL.ERR, and the page goes without it.
+// The board's name on the standings page: standings.cfg's, the board's name
+// in its league, or the BBS name of the configuration file the door was
+// started with (a local visit by LOCAL reads none, and its page names no
+// board). A line of standings.cfg that does not read is a line in
+// LINTEL.ERR, and the page goes without it.
 void TakePageSettings(Play& play, ScoreToSave& save) {
   const PageSettings settings = ReadPageSettings();
   for (const std::string& problem : settings.problems) {
     door::LogFailureDetail(platform::Failure(platform::kSyntaxError, problem));
   }
   const door::CallState& cs = play.v.cs();
-  save.boardName = !settings.board.empty()                   ? settings.board
-                   : cs.dropFileKind != door::DropKind::None ? cs.bbsName
-                                                             : "";
+  save.boardName =
+      league::PageBoardName(settings, cs.dropFileKind != door::DropKind::None ? cs.bbsName : "");
   save.connectUrl = settings.connect;
 }
 

@@ -206,6 +206,20 @@ TEST(CheckTime, TheVisitEndsWithUnderTwoMinutesLeft) {
   EXPECT_TRUE(found);
 }
 
+// An idle caller's minutes are counted again at every status refresh, so the
+// time runs out at a prompt nobody answers, not only between keys.
+TEST(CheckTime, AnIdleCallersTimeRunsOutAtAPromptNobodyAnswers) {
+  TestVisit t;
+  CallState& cs = t.v().cs();
+  cs.startMinute = MinuteOfDay(t.v().TimeText());
+  cs.logonMinute = cs.startMinute;
+  cs.minutesAllowed = 4;
+  cs.keyboardTimeout = 900;
+  const auto start = t.clock().Steady();
+  EXPECT_EQ(t.RunToEnd([&] { (void)InputLine(t.v(), {.maxLen = 5}); }), VisitEnd::TimeUp);
+  EXPECT_LE(t.clock().Steady() - start, std::chrono::minutes(4));
+}
+
 TEST(CheckTime, AStartInTheLastHalfSecondOfAMinuteLeavesTheWholeAllowance) {
   TestVisit t({.start = {2026, 12, 20, 22, 21, 59, 60, 0}});
   CallState& cs = t.v().cs();

@@ -1,8 +1,9 @@
 // League play between three boards on this machine, a hub and two members,
 // each a game directory with its own binkd on loopback ports chosen free at
 // the start, with session passwords: plays on every board, `bourse LEAGUE`
-// and binkd's polls until all three show the same standings; the hub's
-// mailer down while a member plays; forged and broken packets sent through
+// and binkd's polls until all three show the same standings, on their web
+// pages too; the hub's mailer down while a member plays; a member the hub
+// refused until its sysop added it; forged and broken packets sent through
 // the mailer; a busy flag held while LEAGUE runs; LEAGUE racing a play.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -153,12 +154,19 @@ class Board {
     RemoteCaller caller(game_);
     EXPECT_EQ(PlayShort(caller, {}), 0) << name_;
   }
-  // league.dat without this board's own sequence line: what all boards share.
+  // league.dat without the sequences, which move on with every LEAGUE: the
+  // standings all boards share.
   std::string Standings() const {
     std::istringstream in(ReadAll(Game() / "league.dat"));
     std::string shared;
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("sent ", 0) != 0) shared += line + "\n";
+      if (line.rfind("sent ", 0) == 0) continue;
+      if (line.rfind("board ", 0) == 0) {  // board ADDRESS WEEK SEQUENCE NAME
+        const size_t week = line.find(' ', 6);
+        const size_t sequence = line.find(' ', week + 1);
+        line.erase(sequence, line.find(' ', sequence + 1) - sequence);
+      }
+      shared += line + "\n";
     }
     return shared;
   }
@@ -172,6 +180,13 @@ class Board {
   std::unique_ptr<Door> mailer_;
 };
 
+// A LEAGUE that refused nothing: it ends with 0, or with 1 when this run's
+// own packet waits for a node that its mailer is busy with.
+bool RefusedNothing(const Ran& ran) {
+  const bool waits = ran.out.find(", waiting 0\n") == std::string::npos;
+  return ran.out.find(", refused 0, ") != std::string::npos && ran.exit == (waits ? 1 : 0);
+}
+
 size_t BoardLines(const std::string& standings) {
   size_t n = 0;
   for (size_t p = standings.find("\nboard "); p != std::string::npos;
@@ -179,6 +194,48 @@ size_t BoardLines(const std::string& standings) {
     ++n;
   }
   return n;
+}
+
+// Waits until done holds, looking again every 100 ms; false after limit.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+fs::path SpoolForHub(const Board& board) {
+  return board.Game() / "spool" / "21-1-100-0";
+}
+
+// Whether a board's mailer has sent everything spooled: every spool folder
+// empty and no flow file left in the outbound.
+bool AllSent(const Board& board) {
+  std::error_code none;
+  for (const auto& folder : fs::directory_iterator(board.Game() / "spool", none)) {
+    if (!fs::is_empty(folder.path())) return false;
+  }
+  for (const auto& e : fs::directory_iterator(board.Outbound())) {
+    if (e.path().extension() == ".flo") return false;
+  }
+  return true;
+}
+
+// The newest packet in a board's spool for the hub: the highest sequence,
+// the last part of its name.
+fs::path SpooledForHub(const Board& board) {
+  fs::path found;
+  auto longer = [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  };
+  for (const auto& e : fs::directory_iterator(SpoolForHub(board))) {
+    if (found.empty() || longer(found.filename().string(), e.path().filename().string())) {
+      found = e.path();
+    }
+  }
+  return found;
 }
 
 class LeagueE2e : public ::testing::Test {
@@ -221,6 +278,31 @@ class LeagueE2e : public ::testing::Test {
     return ::testing::AssertionFailure() << "no agreement:\n" << last;
   }
 
+  // Runs LEAGUE on a board until none of its packets waits for a node its
+  // mailer is busy with, then waits until the mailer has sent them all.
+  static ::testing::AssertionResult SendAll(const Board& board) {
+    for (int run = 0;; ++run) {
+      const Ran ran = board.League();
+      if (!RefusedNothing(ran) || run == 100) {
+        return ::testing::AssertionFailure() << board.name() << ": " << ran.out;
+      }
+      if (ran.exit == 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    if (!WaitUntil([&] { return AllSent(board); })) {
+      return ::testing::AssertionFailure() << board.name() << "'s packets were not sent";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The members' packets sent to the hub, then the hub's to them: after that
+  // no packet is on its way anywhere, and the hub's inbound is empty.
+  ::testing::AssertionResult Settle() {
+    for (const Board* b : {one_.get(), two_.get(), hub_.get()}) {
+      if (::testing::AssertionResult sent = SendAll(*b); !sent) return sent;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   std::unique_ptr<Board> hub_, one_, two_;
 };
 
@@ -233,15 +315,26 @@ TEST_F(LeagueE2e, ThreeBoardsAgreeAndAPacketWaitsWhileTheHubsMailerIsDown) {
   for (const char* board : {"Hub BBS", "One BBS", "Two BBS"}) {
     EXPECT_NE(table.find(board), std::string::npos) << board << "\n" << table;
   }
+  // Two's web page was last written by LEAGUE, with no play since its own:
+  // it shows the other boards' players, and so does the sysop's copy beside
+  // the colour bulletin's.
+  const std::string page = ReadAll(two_->Game() / "bourse.html");
+  for (const char* board : {"Hub BBS", "One BBS"}) {
+    EXPECT_NE(page.find(std::string("</td><td>") + board + "</td>"), std::string::npos)
+        << board << "\n"
+        << page;
+  }
+  EXPECT_EQ(ReadAll(two_->Game() / "bulletins" / "bourse.html"), page);
 
   // The hub's mailer is down while a member plays: the packet waits in the
   // member's outbound and reaches every board once the mailer is back.
   hub_->StopMailer();
   one_->PlayAsCaller();
   const Ran ran = one_->League();
-  EXPECT_EQ(ran.exit, 0) << ran.out;
+  EXPECT_TRUE(RefusedNothing(ran)) << ran.out;
   std::this_thread::sleep_for(3s);
-  EXPECT_EQ(hub_->League().exit, 0);
+  const Ran atHub = hub_->League();
+  EXPECT_TRUE(RefusedNothing(atHub)) << atHub.out;
   EXPECT_NE(one_->Standings(), hub_->Standings()) << "the packet arrived without a mailer";
   EXPECT_EQ(hub_->Standings().find("John Smith"), std::string::npos);
   hub_->StartMailer();
@@ -249,28 +342,30 @@ TEST_F(LeagueE2e, ThreeBoardsAgreeAndAPacketWaitsWhileTheHubsMailerIsDown) {
   EXPECT_NE(two_->Standings().find("John Smith"), std::string::npos) << two_->Standings();
 }
 
-// Waits until done holds, looking again every 100 ms; false after limit.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
-// The one packet in a board's spool for the hub.
-fs::path SpooledForHub(const Board& board) {
-  fs::path found;
-  for (const auto& e : fs::directory_iterator(board.Game() / "spool" / "21-1-100-0")) {
-    found = e.path();
-  }
-  return found;
+TEST_F(LeagueE2e, AMemberTheHubRefusedIsMadeGoodByItsNextLeagueOnceAdded) {
+  // The hub's sysop has not added Two's member line yet.
+  hub_->WriteLeagueCfg("21:1/100", {one_.get()});
+  one_->Play("2");
+  two_->Play("3");
+  const fs::path log = hub_->Game() / "bourse.log";
+  ASSERT_TRUE(WaitUntil([&] {
+    for (Board* b : Boards()) b->League();
+    return ReadAll(log).find("refused (unknown sender 21:1/102)") != std::string::npos;
+  }));
+  EXPECT_EQ(hub_->Standings().find("Two BBS"), std::string::npos);
+  // Once it is added, the next LEAGUE of the member sends its scores again,
+  // with no play in between, and every board shows them, on its page too.
+  hub_->WriteLeagueCfg("21:1/100", {one_.get(), two_.get()});
+  ASSERT_TRUE(Agree(3));
+  EXPECT_NE(one_->Standings().find(" Two BBS\n"), std::string::npos) << one_->Standings();
+  const std::string page = ReadAll(one_->Game() / "bourse.html");
+  EXPECT_NE(page.find("</td><td>Two BBS</td>"), std::string::npos) << page;
 }
 
 TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) {
   one_->Play("2");
   ASSERT_TRUE(Agree(2));
+  ASSERT_TRUE(Settle());
   // A key holder that is no member, and a board signing with another key.
   Board stranger("21:1/199", "Stranger BBS", 0);
   stranger.WriteLeagueCfg("21:1/100", {});
@@ -320,9 +415,9 @@ TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) 
   const fs::path forged = one_->Mail() / "forged";
   fs::create_directories(forged);
   fs::remove(busy);
-  const Ran placed = one_->League();  // the waiting packet is listed now
+  const Ran placed = one_->League();  // the waiting packet is listed now, with this run's
   EXPECT_EQ(placed.exit, 0) << placed.out;
-  EXPECT_NE(placed.out.find("placed 1"), std::string::npos) << placed.out;
+  EXPECT_NE(placed.out.find("placed 2"), std::string::npos) << placed.out;
   std::string flow;
   for (const Forgery& f : forgeries) {
     WriteAll(forged / f.name, f.bytes);
@@ -338,6 +433,7 @@ TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) 
     return true;
   }));
   ASSERT_TRUE(Agree(2));
+  ASSERT_TRUE(Settle());
   const std::string agreed = hub_->Standings();
 
   // The real packet sent a second time changes nothing.
@@ -348,7 +444,7 @@ TEST_F(LeagueE2e, ForgedBrokenAndRepeatedPacketsSentThroughTheMailerAreRefused) 
     return !fs::exists(forged / real.filename()) && fs::exists(hub_->Inbound() / real.filename());
   }));
   const Ran again = hub_->League();
-  EXPECT_EQ(again.exit, 0) << again.out;
+  EXPECT_TRUE(RefusedNothing(again)) << again.out;
   EXPECT_NE(again.out.find("received 1, refused 0, relayed 0"), std::string::npos) << again.out;
   EXPECT_EQ(hub_->Standings(), agreed);
 

@@ -2,7 +2,7 @@
 // names of a hostile top ten must come back as text, nothing of them as
 // markup; written beside the bulletins and copied beside the colour
 // bulletin's copy by the end-of-play save.
-#include "game/standings_page.h"
+#include "game/data/standings_page.h"
 
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>

@@ -99,6 +99,56 @@ TEST_F(LeagueExchangeTest, ARepeatedOrOlderPacketChangesNothingAndIsNotRelayed) 
       Exists(std::string(kSpoolFolder) + "/21-1-102-0/" + PacketFileName(Addr("21:1/101"), 12)));
 }
 
+TEST_F(LeagueExchangeTest, TheSameScoresUnderANewerSequenceGoOnForAMemberThatLostThem) {
+  const LeagueDate week = WeekOf(DateOf(kWednesday));
+  Deliver(Packet("21:1/101", 10));
+  Pass(Hub());
+  const std::string again = Deliver(Packet("21:1/101", 11));
+  const ExchangeCounts c = Pass(Hub());
+  EXPECT_EQ(c.received, 1);
+  EXPECT_EQ(c.relayed, 1);
+  EXPECT_TRUE(Exists(std::string(kSpoolFolder) + "/21-1-102-0/" + again));
+  const LeagueStandings standings = LoadStandings();
+  const BoardWeek* held = standings.Find(week, Addr("21:1/101"));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->sequence, 11u);
+  EXPECT_EQ(held->entries, Packet("21:1/101", 11).entries);
+}
+
+TEST_F(LeagueExchangeTest, APassGivenAHeadingRewritesThePageWithWhatItReceived) {
+  const LeagueSettings one = Member("21:1/101", "One BBS");
+  for (const char* shipped : {"bxhighs.dat", "bxhweek.dat"}) {
+    Write(shipped, Read(std::string(BOURSE_SOURCE_DIR) + "/data/" + shipped));
+  }
+  Write("BOURSE.BUL", "BOURSE.BLT\r\n 800 ,Ann Archer\r\n");
+  std::filesystem::create_directories("bulletins");
+  Deliver(Packet("21:1/102", 3));
+  const LeaguePass pass{true, "", "bulletins/BOURSEG.BLT",
+                        game::PageHeading{"Bourselot!", "One BBS", "", "12-23-2026", "20:15:00"}};
+  const platform::DirectoryLock lock;
+  const LeaguePassResult done = RunLeaguePass(lock, one, kWednesday, pass);
+  EXPECT_TRUE(done.problems.empty()) << done.problems[0];
+  const std::string page = Read(game::kStandingsPage);
+  EXPECT_NE(page.find("<td class=\"name\">Jane Doe</td><td>Board 21:1/102</td>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td class=\"name\">Ann Archer</td><td>One BBS</td>"), std::string::npos);
+  EXPECT_EQ(Read("bulletins/bourse.html"), page);
+
+  // Records that do not read leave the page as it was; the league's own
+  // files are replaced all the same.
+  std::filesystem::remove("bxhighs.dat");
+  ScorePacket newer = Packet("21:1/102", 4);
+  newer.entries[0].name = "Jane Newer";
+  Deliver(newer);
+  const LeaguePassResult left = RunLeaguePass(lock, one, kWednesday, pass);
+  ASSERT_EQ(left.problems.size(), 1u);
+  EXPECT_NE(left.problems[0].find("The standings page is left as it was: Cannot open bxhighs.dat"),
+            std::string::npos)
+      << left.problems[0];
+  EXPECT_EQ(Read(game::kStandingsPage), page);
+  EXPECT_NE(Read("league.blt").find("Jane Newer"), std::string::npos);
+}
+
 TEST_F(LeagueExchangeTest, RefusedFilesGoToBadWithTheirReasonLogged) {
   struct Case {
     std::string name;
@@ -183,12 +233,12 @@ TEST_F(LeagueExchangeTest, ABusyNodesPacketsWaitAndArePlacedByTheNextPass) {
   }
   platform::LocalTime later = kWednesday;
   later.minute += 10;
-  const ExchangeCounts c = Pass(one, later);
+  const ExchangeCounts c = Pass(one, later);  // the two that waited and its own
   EXPECT_EQ(c.waiting, 0);
-  EXPECT_EQ(c.placed, 2);
+  EXPECT_EQ(c.placed, 3);
   EXPECT_FALSE(Exists(BusyFlagPath(hub)));
   const std::string flow = Read(FlowOf("21:1/100"));
-  EXPECT_EQ(std::count(flow.begin(), flow.end(), '^'), 2);
+  EXPECT_EQ(std::count(flow.begin(), flow.end(), '^'), 3);
 }
 
 TEST_F(LeagueExchangeTest, OwnScoresKeepTheirDatesAndSequencesOnlyGrow) {
@@ -202,13 +252,15 @@ TEST_F(LeagueExchangeTest, OwnScoresKeepTheirDatesAndSequencesOnlyGrow) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->entries, (std::vector<LeagueEntry>{{"Bob", 900, DateOf(kWednesday)},
                                                     {"Ann", 800, DateOf(kMonday)}}));
-  // Nothing new, no packet; and a clock set back still sends a higher sequence.
+  // Every pass sends, with nothing new too; a clock set back still sends a
+  // higher sequence.
   const uint64_t sent = s.lastSent();
-  EXPECT_EQ(Pass(one, kWednesday).placed, 0);
-  EXPECT_EQ(Spooled("21-1-100-0").size(), 2u);
-  Write("BOURSE.BUL", "BOURSE.BLT\r\n 950 ,Bob\r\n 800 ,Ann\r\n");
-  Pass(one, kMonday);
+  EXPECT_EQ(Pass(one, kWednesday).placed, 1);
+  EXPECT_EQ(Spooled("21-1-100-0").size(), 3u);
   EXPECT_EQ(LoadStandings().lastSent(), sent + 1);
+  Pass(one, kMonday);
+  EXPECT_EQ(LoadStandings().lastSent(), sent + 2);
+  EXPECT_EQ(Spooled("21-1-100-0").size(), 4u);
 }
 
 TEST_F(LeagueExchangeTest, AMistypedOutboundOrInboundIsAnErrorAndThePacketWaits) {
@@ -226,7 +278,7 @@ TEST_F(LeagueExchangeTest, AMistypedOutboundOrInboundIsAnErrorAndThePacketWaits)
   one.inbound = Inbound() + "-typo";
   EXPECT_THROW(Pass(one), platform::FileError);
   one.inbound = Inbound();
-  EXPECT_EQ(Pass(one).placed, 1);
+  EXPECT_EQ(Pass(one).placed, 2);  // the one that waited, and this pass's
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ TEST(LeagueStandingsTest, OnlyTheHighestSequenceOfABoardsWeekCounts) {
   EXPECT_EQ(s.Merge(Packet("21:1/101", 6, {E("Jane", 50), E("Ann", 40)}), kWeek),
             MergeResult::Taken);
   EXPECT_EQ(s.Find(kWeek, Addr("21:1/101"))->entries.size(), 2u);
+  // The same again under a newer sequence changes nothing but the sequence,
+  // so that a packet of other scores sent before it stays older.
+  EXPECT_EQ(s.Merge(Packet("21:1/101", 8, {E("Jane", 50), E("Ann", 40)}), kWeek),
+            MergeResult::Renewed);
+  EXPECT_EQ(s.Find(kWeek, Addr("21:1/101"))->sequence, 8u);
+  EXPECT_EQ(s.Merge(Packet("21:1/101", 7, {E("Jane", 999)}), kWeek), MergeResult::NotNewer);
+  EXPECT_EQ(s.Find(kWeek, Addr("21:1/101"))->entries.size(), 2u);
   // A board's other week is kept apart: last week's final list stays.
   EXPECT_EQ(s.Merge(Packet("21:1/101", 3, {E("Old", 7)}, "2026-12-14"), kWeek), MergeResult::Taken);
   EXPECT_EQ(s.Find(PreviousWeek(kWeek), Addr("21:1/101"))->entries[0].name, "Old");

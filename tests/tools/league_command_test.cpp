@@ -43,6 +43,9 @@ TEST_F(LeagueCommandTest, ExitCodesSayWhatIsLeft) {
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.output, "league.cfg, line 5: key must be at least 16 characters\n");
 
+  for (const char* shipped : {"bxhighs.dat", "bxhweek.dat"}) {
+    Write(shipped, Read(std::string(BOURSE_SOURCE_DIR) + "/data/" + shipped));
+  }
   Write("league.cfg", Cfg("a-secret-league-key-here"));
   ASSERT_EQ(chmod("league.cfg", 0644), 0);
   Run open = League();
@@ -54,6 +57,12 @@ TEST_F(LeagueCommandTest, ExitCodesSayWhatIsLeft) {
             std::string::npos)
       << open.output;
   EXPECT_EQ(open.output.find("a-secret-league-key-here"), std::string::npos);
+  // The page is written with the league's section, under the board's name in
+  // the league while standings.cfg names none.
+  const std::string page = Read("bourse.html");
+  EXPECT_NE(page.find("<title>Bourselot! Top Ten Scores at One BBS</title>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<h2>Test League</h2>"), std::string::npos) << page;
 
   ASSERT_EQ(chmod("league.cfg", 0600), 0);
   Write("mail/in/bourse-21-1-102-0-5.lsc", "not a packet");
@@ -61,7 +70,7 @@ TEST_F(LeagueCommandTest, ExitCodesSayWhatIsLeft) {
   Run refused = League();
   EXPECT_EQ(refused.code, 1);
   EXPECT_NE(refused.output.find(
-                "League Test League: received 0, refused 1, relayed 0, placed 0, waiting 0\n"),
+                "League Test League: received 0, refused 1, relayed 0, placed 1, waiting 0\n"),
             std::string::npos)
       << refused.output;
   EXPECT_TRUE(Exists("bad/bourse-21-1-102-0-5.lsc"));

@@ -6,10 +6,10 @@
 
 #include <string>
 
-namespace bourse::door {
+namespace bourse::game {
 
 // Changes the text in place: o'brien-SMITH becomes O'Brien-Smith, john smith
 // iii becomes John Smith III; a two-word name such as Bob Ii keeps its Ii.
 void NameCase(std::string& text);
 
-}  // namespace bourse::door
+}  // namespace bourse::game

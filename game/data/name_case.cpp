@@ -1,12 +1,12 @@
 // Proper case of names, letter run by letter run.
-#include "door/name_case.h"
+#include "game/data/name_case.h"
 
 #include <array>
 #include <string_view>
 
 #include "platform/text.h"
 
-namespace bourse::door {
+namespace bourse::game {
 namespace {
 
 // Code page 437's accented letters that have both forms: small, capital.
@@ -84,4 +84,4 @@ void NameCase(std::string& text) {
   }
 }
 
-}  // namespace bourse::door
+}  // namespace bourse::game

@@ -1,9 +1,9 @@
 // NameCase: proper case of letter runs and the closing roman numerals.
+#include "game/data/name_case.h"
+
 #include <gtest/gtest.h>
 
-#include "door/name_case.h"
-
-namespace bourse::door {
+namespace bourse::game {
 namespace {
 
 TEST(NameCase, ProperCaseAndNumerals) {
@@ -41,4 +41,4 @@ TEST(NameCase, ProperCaseAndNumerals) {
 }
 
 }  // namespace
-}  // namespace bourse::door
+}  // namespace bourse::game

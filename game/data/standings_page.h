@@ -1,5 +1,6 @@
 // The standings as a web page for the board's site: bourse.html, written
-// beside the two bulletins after every end of play. One self-contained UTF-8
+// beside the two bulletins after every end of play (and, on a board in a
+// league, whenever the league's standings are). One self-contained UTF-8
 // file (its style inline, no script, nothing fetched from elsewhere) that a
 // phone shows as well as a desktop browser, in the reader's light or dark
 // colours. Under its heading (the board, the way to call it, the moment it
@@ -14,7 +15,8 @@
 #include <vector>
 
 #include "game/data/data_files.h"
-#include "game/top_ten.h"
+#include "game/data/score_dates.h"
+#include "game/data/top_ten_file.h"
 #include "platform/file_replacements.h"
 
 namespace bourse::game {
@@ -91,12 +93,10 @@ struct StandingsPageFile {
   std::string bytes;
 };
 
-// Reads last week's best (bxhweek.dat) and adds the page in the plain
-// bulletin's folder, for everyone to read, to a set of replacements, with the
-// sections of `more` after the standings. The caller holds the game
-// directory's lock.
-StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
-                                   const ScoreDates& dates, const HighScore& high,
+// Adds the page in the plain bulletin's folder, for everyone to read, to a
+// set of replacements, with the sections of `more` after the standings. The
+// caller holds the game directory's lock.
+StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const Standings& standings,
                                    const PageHeading& heading,
                                    const std::vector<PageSection>& more = {});
 

@@ -1,7 +1,7 @@
 // The standings page's league section: every board's players with their
 // board, this board's list as it stands after the play, names escaped, and
 // no section for a board that plays in no league.
-#include "game/league_section.h"
+#include "game/league/league_section.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 #include "tests/support/scratch_dir.h"
 
-namespace bourse::game {
+namespace bourse::league {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,8 +27,9 @@ class LeagueSectionTest : public testing_support::ScratchDirTest {
 constexpr platform::LocalTime kWednesday{2026, 12, 23, 20, 15, 0, 0, 3};
 
 TEST_F(LeagueSectionTest, EveryBoardsPlayersWithThisBoardsListAsItStandsNow) {
-  TopTenList list = ParseTopTen("BOURSE.BLT\r\n 800 ,Jane Doe\r\n", kBaseName);
-  EXPECT_FALSE(LeagueSection(list, kWednesday)) << "no league.cfg, no section";
+  const game::TopTenList list =
+      game::ParseTopTen("BOURSE.BLT\r\n 800 ,Jane Doe\r\n", game::kBaseName);
+  EXPECT_FALSE(LeagueSectionAfterPlay(list, kWednesday)) << "no league.cfg, no section";
   Write("league.cfg",
         "league = Friday <Traders>\naddress = 21:1/101\nboard = One BBS\nhub = 21:1/100\n"
         "key = 0123456789abcdef0123\noutbound = /tmp/o\ninbound = /tmp/i\n");
@@ -37,7 +38,7 @@ TEST_F(LeagueSectionTest, EveryBoardsPlayersWithThisBoardsListAsItStandsNow) {
         "board 21:1/101 2026-12-21 7 One BBS\nscore 100 2026-12-21 Jane Doe\n"
         "board 21:1/102 2026-12-21 3 The <b>Bold</b> BBS\nscore 500 2026-12-22 Jane Doe\n"
         "board 21:1/102 2026-12-14 2 The <b>Bold</b> BBS\nscore 42 2026-12-15 Old Timer\n");
-  const std::optional<PageSection> section = LeagueSection(list, kWednesday);
+  const std::optional<game::PageSection> section = LeagueSectionAfterPlay(list, kWednesday);
   ASSERT_TRUE(section);
   EXPECT_EQ(section->id, "league");
   EXPECT_EQ(section->heading, "Friday &lt;Traders&gt;");
@@ -56,8 +57,22 @@ TEST_F(LeagueSectionTest, EveryBoardsPlayersWithThisBoardsListAsItStandsNow) {
   EXPECT_GT(body.find("Old Timer"), last);
   // A league.dat that does not read leaves the section out, and the page whole.
   Write("league.dat", "not standings\n");
-  EXPECT_FALSE(LeagueSection(list, kWednesday));
+  EXPECT_FALSE(LeagueSectionAfterPlay(list, kWednesday));
+}
+
+TEST_F(LeagueSectionTest, ThePageNamesTheBoardAsStandingsCfgThenTheLeagueDoes) {
+  game::PageSettings page;
+  EXPECT_EQ(PageBoardName(page, "BBS Name"), "BBS Name") << "no league.cfg";
+  Write("league.cfg",
+        "league = L\naddress = 21:1/101\nboard = One BBS\nhub = 21:1/100\n"
+        "key = 0123456789abcdef0123\noutbound = /tmp/o\ninbound = /tmp/i\n");
+  EXPECT_EQ(PageBoardName(page, "BBS Name"), "One BBS");
+  page.board = "Harbour Lights";
+  EXPECT_EQ(PageBoardName(page, "BBS Name"), "Harbour Lights");
+  Write("league.cfg", "league = L\nno line of league.cfg\n");
+  page.board.clear();
+  EXPECT_EQ(PageBoardName(page, "BBS Name"), "BBS Name") << "a league.cfg that does not read";
 }
 
 }  // namespace
-}  // namespace bourse::game
+}  // namespace bourse::league

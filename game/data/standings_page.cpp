@@ -1,12 +1,12 @@
 // The standings page.
-#include "game/standings_page.h"
+#include "game/data/standings_page.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
 
-#include "door/name_case.h"
+#include "game/data/name_case.h"
 #include "game/data/settings_file.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -148,7 +148,7 @@ std::string ListedName(std::string_view name, const TopTenList* list) {
     }
   }
   std::string shown = StorableName(name);
-  door::NameCase(shown);
+  NameCase(shown);
   return shown;
 }
 
@@ -386,14 +386,12 @@ std::string FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
 }
 
-StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const TopTenList& list,
-                                   const ScoreDates& dates, const HighScore& high,
+StandingsPageFile AddStandingsPage(platform::FileReplacements& files, const Standings& standings,
                                    const PageHeading& heading,
                                    const std::vector<PageSection>& more) {
-  const Standings standings{&list, dates, high, ReadWeeklyBest()};
   std::vector<PageSection> sections = StandingsSections(standings, heading.date);
   sections.insert(sections.end(), more.begin(), more.end());
-  StandingsPageFile page{FolderOf(list.bulletinName) + kStandingsPage,
+  StandingsPageFile page{FolderOf(standings.list->bulletinName) + kStandingsPage,
                          FormatStandingsPage(heading, sections)};
   files.Add(page.path, page.bytes, platform::Readers::Everyone);
   return page;
