@@ -81,6 +81,7 @@ void FinishVisit(Visit& v, VisitEnd how) {
       TellSysopCarrierLost(v);
       EndCall(v, "N");
       break;
+    case VisitEnd::Stopped:
     case VisitEnd::HungUp:
     case VisitEnd::RefusedSystem:
       EndCall(v, "N");

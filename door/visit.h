@@ -159,7 +159,8 @@ class Visit {
   // The end of the call: a line still open is given back to the board.
   void CloseLine();
   // The carrier-lost routine: before the door is active the visit goes on
-  // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
+  // as a local one; once it is, the visit ends (VisitEnd::CarrierLost, or
+  // VisitEnd::Stopped when a stop signal cut the line).
   void LoseCarrier();
 
   // Ends the visit: unwinds to the runner, which carries the end out.
@@ -194,6 +195,8 @@ class Visit {
   void EndLocalVisitWithoutTerminal();
   void HonourStopSignal();
   void ServeLostCarrier();
+  // How the stop signal seen, if any, ends the visit.
+  std::optional<VisitEnd> EndOfStopSignal() const;
 
   VisitParts parts_;
   CallState cs_;
