@@ -98,6 +98,11 @@ class Visit {
   void DoWithoutSysopTerminal();
   void OpenSysopTerminalForErrors();
   bool HasSysopTerminal() const { return terminal_.has_value(); }
+  // The sysop's terminal was asked for and standard input and output are no
+  // terminal. (A visit in memory has its keyboard and screen as parts.)
+  bool SysopTerminalMissing() const {
+    return terminalChosen_ && parts_.openSysopTerminal && !terminal_;
+  }
   // The sysop's terminal has gone (end of input, a hang-up, an error on it):
   // lets go of it. A local visit then ends at its next step
   // (VisitEnd::HungUp); a remote one goes on for the caller with the screen
