@@ -137,13 +137,13 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
     m.SetAttribute(0x0F);
   }
   v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
-  if (!detail.empty()) v.NoteForSysop(std::string(detail));
   LogFailure(v, code, line, detail);
   WaitSecondsOrKey(v, 2);
 }
 
 void LogFailure(Visit& v, int code, int line, std::string_view detail) {
   const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
+  if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
   // Logged before anything that may end the visit (the caller's line, a stop
   // signal during the pause), so the log always has what failed and where.
