@@ -3,6 +3,7 @@
 #include "tests/e2e/pty_door.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -154,6 +155,11 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(start.err >= 0 ? start.err : devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
     if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
+    constexpr gid_t kNogroup = 65534;
+    if (start.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 ||
+                            setuid(static_cast<uid_t>(start.user)) != 0)) {
+      _exit(125);
+    }
     execvpe(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

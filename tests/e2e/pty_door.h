@@ -82,6 +82,7 @@ struct DoorStart {
   int controllingTerminal = -1;       // a pty slave made the program's controlling terminal
   std::string workingDirectory = {};  // empty: the game directory
   bool ignoreHangUp = false;          // started with SIGHUP ignored, as under nohup
+  int user = -1;  // started as this user id, of group nogroup (a test run as root)
 };
 
 // The program as a child process in the game directory; killed at the end
