@@ -152,12 +152,19 @@ TEST(SystemClock, KeepsUpWithTheSecondsWhenAskedAgain) {
     }
     return false;
   };
-  const time_t start = time(nullptr);
+  // The seconds of the clock the program reads (time() reads a coarser one,
+  // which can lag behind it by a tick).
+  auto secondNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  const time_t start = secondNow();
   std::set<int> hundredths;
   for (int seconds = 0; seconds < 2;) {
-    const time_t before = time(nullptr);
+    const time_t before = secondNow();
     const LocalTime t = clock.Now();
-    const time_t after = time(nullptr);
+    const time_t after = secondNow();
     ASSERT_TRUE(matchesTheSystem(t, before, after)) << TimeText(t);
     hundredths.insert(t.hundredths);
     seconds = static_cast<int>(after - start);
