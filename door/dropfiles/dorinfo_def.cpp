@@ -88,7 +88,7 @@ constexpr OutRule kWrite[] = {
 void ReadDorinfoDef(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                     DropFileSaved& saved) {
   cs.dropFileKind = DropKind::DorinfoDef;
-  ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
+  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
   int16_t node = platform::ToInt16(platform::NumericValue(Mid(Right(cs.dropFilePath, 12), 8, 1)));
   cs.nodeNumber = node < 1 ? 1 : node;
   cs.localScreen = true;
@@ -99,7 +99,7 @@ void ReadDorinfoDef(const std::vector<std::string>& lines, const Moment& moment,
 }
 
 std::string WriteDorinfoDef(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLines(kWrite, cs, saved);
+  return WriteLines<kWrite>(cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

@@ -42,10 +42,11 @@ void StoreSwitch(const LineContext& c) {
   c.cs.*c.rule.flag = IsYes(c.text);
 }
 
-void ApplyLines(std::span<const LineRule> rules, const DropLines& lines, const Moment& moment,
-                CallState& cs, DropFileSaved& saved) {
-  for (const LineRule& rule : rules) {
-    rule.action(LineContext{rule, lines[rule.line], moment, cs, saved});
+void ApplyLineRules(std::span<const LineAction> actions, std::span<const RuleFields> fields,
+                    const DropLines& lines, const Moment& moment, CallState& cs,
+                    DropFileSaved& saved) {
+  for (size_t i = 0; i < actions.size() && i < fields.size(); ++i) {
+    actions[i](LineContext{fields[i], lines[fields[i].line], moment, cs, saved});
   }
 }
 
@@ -85,11 +86,12 @@ std::string OutSwitch(const OutContext& c) {
   return c.cs.*c.rule.flag ? "Y" : "N";
 }
 
-std::string WriteLines(std::span<const OutRule> rules, const CallState& cs,
-                       const DropFileSaved& saved) {
+std::string WriteLineRules(std::span<const OutValue> values, std::span<const RuleFields> fields,
+                           const CallState& cs, const DropFileSaved& saved) {
   std::string out;
-  for (const OutRule& rule : rules) {
-    std::string line = rule.value(OutContext{rule, cs, saved});
+  for (size_t i = 0; i < values.size() && i < fields.size(); ++i) {
+    const RuleFields& rule = fields[i];
+    std::string line = values[i](OutContext{rule, cs, saved});
     if (rule.endsWhenEmpty && line.empty()) break;
     out += line;
     out += "\r\n";

@@ -1,8 +1,14 @@
 // The line tables the text drop files are read and written by: a reader is a
 // list of rules, one per line it takes (in the order they run), and a writer a
-// list of rules, one per line it writes.
+// list of rules, one per line it writes. A table is written as one list of
+// rules; the program keeps it as two, made from it when it is compiled: the
+// rules' functions, and their fields, which hold no address, so that the
+// start of a position-independent program fixes up one address a rule and
+// each node keeps no copy of the fields.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,10 +34,20 @@ class DropLines {
   std::string empty_;
 };
 
-struct LineRule;
+// What a rule holds besides its function: the line it takes or writes, the
+// field it fills or writes from, when it has one, and for a writer whether
+// the file ends before the line when the line comes out empty.
+struct RuleFields {
+  int line = 0;
+  std::string CallState::*text = nullptr;
+  int16_t CallState::*int16 = nullptr;
+  int32_t CallState::*int32 = nullptr;
+  MinusOneFlag CallState::*flag = nullptr;
+  bool endsWhenEmpty = false;
+};
 
 struct LineContext {
-  const LineRule& rule;
+  const RuleFields& rule;
   const std::string& text;
   const Moment& moment;
   CallState& cs;
@@ -41,12 +57,8 @@ struct LineContext {
 using LineAction = void (*)(const LineContext&);
 
 struct LineRule {
-  int line = 0;
   LineAction action = nullptr;
-  std::string CallState::*text = nullptr;
-  int16_t CallState::*int16 = nullptr;
-  int32_t CallState::*int32 = nullptr;
-  MinusOneFlag CallState::*flag = nullptr;
+  RuleFields fields;
 };
 
 // Generic rules: keep the line as read, keep its numeric value, copy the line
@@ -61,32 +73,57 @@ void StoreSwitch(const LineContext& c);
 void StoreMinutes(const LineContext& c);
 
 constexpr LineRule Saved(int line) {
-  return {line, &SaveText};
+  return {&SaveText, {line}};
 }
 constexpr LineRule SavedNumber(int line) {
-  return {line, &SaveNumber};
+  return {&SaveNumber, {line}};
 }
 constexpr LineRule Text(int line, std::string CallState::*field) {
-  return {line, &StoreText, field};
+  return {&StoreText, {line, field}};
 }
 constexpr LineRule Number(int line, int16_t CallState::*field) {
-  return {line, &StoreNumber, nullptr, field};
+  return {&StoreNumber, {line, nullptr, field}};
 }
 constexpr LineRule Number(int line, int32_t CallState::*field) {
-  return {line, &StoreNumber, nullptr, nullptr, field};
+  return {&StoreNumber, {line, nullptr, nullptr, field}};
 }
 constexpr LineRule Minutes(int line, int16_t CallState::*field) {
-  return {line, &StoreMinutes, nullptr, field};
+  return {&StoreMinutes, {line, nullptr, field}};
 }
 constexpr LineRule Switch(int line, MinusOneFlag CallState::*field) {
-  return {line, &StoreSwitch, nullptr, nullptr, nullptr, field};
+  return {&StoreSwitch, {line, nullptr, nullptr, nullptr, field}};
 }
 constexpr LineRule Custom(int line, LineAction action) {
-  return {line, action};
+  return {action, {line}};
 }
 
-void ApplyLines(std::span<const LineRule> rules, const DropLines& lines, const Moment& moment,
-                CallState& cs, DropFileSaved& saved);
+// A table's functions and its fields, each in a list of its own, made when
+// the program is compiled (the table itself is never kept).
+template <typename Rule, size_t N>
+constexpr auto ActionsOf(const Rule (&rules)[N]) {
+  std::array<decltype(Rule::action), N> actions{};
+  for (size_t i = 0; i < N; ++i) actions[i] = rules[i].action;
+  return actions;
+}
+template <typename Rule, size_t N>
+constexpr auto FieldsOf(const Rule (&rules)[N]) {
+  std::array<decltype(Rule::fields), N> fields{};
+  for (size_t i = 0; i < N; ++i) fields[i] = rules[i].fields;
+  return fields;
+}
+template <const auto& Rules>
+inline constexpr auto kRuleActions = ActionsOf(Rules);
+template <const auto& Rules>
+inline constexpr auto kRuleFields = FieldsOf(Rules);
+
+// Runs each rule in turn: its function on its line.
+void ApplyLineRules(std::span<const LineAction> actions, std::span<const RuleFields> fields,
+                    const DropLines& lines, const Moment& moment, CallState& cs,
+                    DropFileSaved& saved);
+template <const auto& Rules>
+void ApplyLines(const DropLines& lines, const Moment& moment, CallState& cs, DropFileSaved& saved) {
+  ApplyLineRules(kRuleActions<Rules>, kRuleFields<Rules>, lines, moment, cs, saved);
+}
 
 // The saved values, empty text or 0 when the reader kept nothing for the line.
 std::string SavedLine(const DropFileSaved& saved, int line);
@@ -94,10 +131,8 @@ int32_t SavedNumberOf(const DropFileSaved& saved, int line);
 // Logon time and minute from the clock: the first five characters of the time text.
 void LogonFromClock(const Moment& moment, CallState& cs);
 
-struct OutRule;
-
 struct OutContext {
-  const OutRule& rule;
+  const RuleFields& rule;
   const CallState& cs;
   const DropFileSaved& saved;
 };
@@ -105,14 +140,8 @@ struct OutContext {
 using OutValue = std::string (*)(const OutContext&);
 
 struct OutRule {
-  int line = 0;
-  OutValue value = nullptr;
-  std::string CallState::*text = nullptr;
-  int16_t CallState::*int16 = nullptr;
-  int32_t CallState::*int32 = nullptr;
-  MinusOneFlag CallState::*flag = nullptr;
-  // When the line comes out empty the file ends before it.
-  bool endsWhenEmpty = false;
+  OutValue action = nullptr;
+  RuleFields fields;
 };
 
 std::string OutSavedText(const OutContext& c);
@@ -123,32 +152,36 @@ std::string OutFieldNumber(const OutContext& c);
 std::string OutSwitch(const OutContext& c);
 
 constexpr OutRule PutSwitch(int line, MinusOneFlag CallState::*field) {
-  return {line, &OutSwitch, nullptr, nullptr, nullptr, field};
+  return {&OutSwitch, {line, nullptr, nullptr, nullptr, field}};
 }
 constexpr OutRule PutSaved(int line) {
-  return {line, &OutSavedText};
+  return {&OutSavedText, {line}};
 }
 constexpr OutRule PutSavedNumber(int line) {
-  return {line, &OutSavedNumber};
+  return {&OutSavedNumber, {line}};
 }
 constexpr OutRule PutSavedUnlessEmpty(int line) {
-  return {line, &OutSavedText, nullptr, nullptr, nullptr, nullptr, true};
+  return {&OutSavedText, {line, nullptr, nullptr, nullptr, nullptr, true}};
 }
 constexpr OutRule PutText(int line, std::string CallState::*field) {
-  return {line, &OutFieldText, field};
+  return {&OutFieldText, {line, field}};
 }
 constexpr OutRule PutNumber(int line, int16_t CallState::*field) {
-  return {line, &OutFieldNumber, nullptr, field};
+  return {&OutFieldNumber, {line, nullptr, field}};
 }
 constexpr OutRule PutNumber(int line, int32_t CallState::*field) {
-  return {line, &OutFieldNumber, nullptr, nullptr, field};
+  return {&OutFieldNumber, {line, nullptr, nullptr, field}};
 }
 constexpr OutRule PutCustom(int line, OutValue value) {
-  return {line, value};
+  return {value, {line}};
 }
 
 // The file's content: each written line ended by CR LF.
-std::string WriteLines(std::span<const OutRule> rules, const CallState& cs,
-                       const DropFileSaved& saved);
+std::string WriteLineRules(std::span<const OutValue> values, std::span<const RuleFields> fields,
+                           const CallState& cs, const DropFileSaved& saved);
+template <const auto& Rules>
+std::string WriteLines(const CallState& cs, const DropFileSaved& saved) {
+  return WriteLineRules(kRuleActions<Rules>, kRuleFields<Rules>, cs, saved);
+}
 
 }  // namespace bourse::door::dropfiles

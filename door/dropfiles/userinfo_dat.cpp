@@ -29,7 +29,7 @@ constexpr LineRule kRead[] = {
 void ReadUserinfoDat(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                      DropFileSaved& saved) {
   cs.dropFileKind = DropKind::UserinfoDat;
-  ApplyLines(kRead, DropLines(lines, kMaxLines, true), moment, cs, saved);
+  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles
