@@ -321,7 +321,18 @@ Node::FirstByte Node::WaitForFirstByte() {
   }
   FirstByte first;
   first.wallMs = Millis(Clock::now() - process_->started());
+  // A program still on a CPU has its time in /proc brought up to date only
+  // when it leaves the CPU: it is stopped for the reading (what it does
+  // between its first byte and the stop is counted too), then let go on.
+  // The wait leaves the program to be waited for again (WNOWAIT), whether it
+  // stopped or has already ended, when its time is whole.
+  siginfo_t info{};
+  const bool stopped =
+      kill(pid(), SIGSTOP) == 0 &&
+      waitid(P_PID, static_cast<id_t>(pid()), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+      info.si_code == CLD_STOPPED;
   first.cpuMs = Sample(pid()).cpuMs;
+  if (stopped) kill(pid(), SIGCONT);
   return first;
 }
 
