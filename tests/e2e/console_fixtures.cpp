@@ -8,11 +8,15 @@
 
 namespace bourse::e2e {
 
-CallerVisit::CallerVisit(GameDir& d) : dir(d) {
+CallerVisit::CallerVisit(GameDir& d, std::optional<RunAs> runAs) : dir(d) {
   dir.UseDoorSys();
   std::vector<std::string> env = SysopEnvironment("7");
   env.push_back("BOURSE_COM1=stdio");
-  door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave()});
+  // The caller's terminal is the user's, as a login makes it.
+  if (runAs) {
+    EXPECT_EQ(fchown(caller.slave(), runAs->uid, runAs->gid), 0);
+  }
+  door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave(), .runAs = runAs});
   EXPECT_TRUE(caller.WaitFor([&](const platform::ScreenModel&) {
     return caller.received().find(kProbe) != std::string::npos;
   }));
@@ -37,11 +41,13 @@ Watcher::Watcher(const GameDir& dir, const std::vector<std::string>& env,
                  .controllingTerminal = terminal.slave(),
                  .workingDirectory = where}) {}
 
-WhoSaid RunWho(const GameDir& dir, const std::vector<std::string>& extra,
-               const std::string& where) {
+WhoSaid RunWho(const GameDir& dir, const std::vector<std::string>& extra, const std::string& where,
+               std::optional<RunAs> runAs) {
   int out[2];
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  Door who(dir, {.args = Words({"WHO"}, extra), .out = out[1], .workingDirectory = where});
+  Door who(
+      dir,
+      {.args = Words({"WHO"}, extra), .out = out[1], .workingDirectory = where, .runAs = runAs});
   close(out[1]);
   WhoSaid said;
   said.text = ReadToEnd(out[0]);

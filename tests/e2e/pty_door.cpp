@@ -3,6 +3,7 @@
 #include "tests/e2e/pty_door.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -154,6 +155,10 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(start.err >= 0 ? start.err : devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
     if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
+    if (start.runAs && (setgroups(0, nullptr) != 0 || setgid(start.runAs->gid) != 0 ||
+                        setuid(start.runAs->uid) != 0)) {
+      _exit(125);
+    }
     execvpe(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
