@@ -274,8 +274,6 @@ void Node::Start(Launch launch) {
   process_ = std::make_unique<Process>(launch);
 }
 
-// The program measured: the build's, or the one BENCH_BOURSE names (another
-// build of it, to set two against each other).
 std::string BourseProgram() {
   const char* other = std::getenv("BENCH_BOURSE");
   return other != nullptr && *other != '\0' ? other : BOURSE_BINARY;

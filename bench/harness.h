@@ -143,6 +143,10 @@ inline const std::string kCommandLegend = "uit";  // the last word of the comman
 enum class LineKind { Pty, Socket, TelnetSocket, Local };
 std::string LineName(LineKind line);
 
+// The bourse measured: the build's, or the one BENCH_BOURSE names (another
+// build of it, to set two against each other).
+std::string BourseProgram();
+
 // A program and the ends the benchmark reads: the caller's (a pty's master,
 // a socket's end, or for a local visit the sysop's terminal) and the
 // sysop's terminal when the program has one.

@@ -83,12 +83,21 @@ void FirstByteFigures(int runs, std::vector<Row>& rows) {
         }
         node->process().Stop();
       }
-      for (const auto& [name, program] :
-           {std::pair{"writer", kOneByte}, {"od", kOpenDoors}, {"rm", kRmDoor}}) {
-        auto peer = Node::Peer(program, dir, line);
+      // The floors: the one-byte writer, and the program's own image
+      // (`bourse --version`: its start, relocations and static set-up, and
+      // one write, without a visit); then the stand-ins.
+      struct Contender {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+      };
+      for (const Contender& k :
+           {Contender{"writer", kOneByte, {}}, Contender{"image", BourseProgram(), {"--version"}},
+            Contender{"od", kOpenDoors, {}}, Contender{"rm", kRmDoor, {}}}) {
+        auto peer = Node::Peer(k.program, dir, line, k.args);
         const Node::FirstByte first = peer->WaitForFirstByte();
-        t[name].push_back(first.wallMs);
-        c[name].push_back(first.cpuMs);
+        t[k.name].push_back(first.wallMs);
+        c[k.name].push_back(first.cpuMs);
       }
     }
   }
@@ -115,6 +124,12 @@ void FirstByteFigures(int runs, std::vector<Row>& rows) {
     rows.push_back({"  yardsticks, " + LineName(line), "-",
                     "writer " + Fixed(Median(t["writer"]), 2) + ", od " +
                         Fixed(Median(t["od"]), 2) + ", rm " + Fixed(Median(t["rm"]), 2) + " ms"});
+    // What the program's image alone costs, before a visit does anything.
+    const double image = PairedRatio(t["image"], t["writer"]);
+    rows.push_back(
+        {"  the image's floor (bourse --version), " + LineName(line), "-",
+         SpreadText(SpreadOf(t["image"]), 2, "ms"), std::nullopt,
+         Ratios({{"writer", image}, {"writer on a CPU", PairedRatio(c["image"], c["writer"])}})});
   }
   const Spread s = SpreadOf(firstScreen);
   rows.push_back(LimitRow("start to first screen, local" + Of(runs), "< 5 ms",

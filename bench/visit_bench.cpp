@@ -3,7 +3,8 @@
 // kits and the floors of bench/peers:
 //   probe    the answer to the ANSI probe to the title, pty and socket;
 //   first    the start to the first byte on the caller's line, pty, socket
-//            and local, against a one-byte C writer and the stand-ins;
+//            and local, against a one-byte C writer, the program's own
+//            image (bourse --version) and the stand-ins;
 //   screens  a 1,000,000-byte screen file to a socket, raw and telnet,
 //            against cat and the stand-ins;
 //   echo     a caller's key to its echo on a pty, at the trade screen's sale

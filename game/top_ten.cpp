@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/data/data_files.h"
+#include "game/data/name_case.h"
 #include "platform/dos_path.h"
 #include "platform/file_replacements.h"
 #include "platform/input_file.h"
@@ -90,10 +91,9 @@ std::optional<std::string> ListedBulletin(std::string_view baseName, const std::
 
 void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
                   const std::function<std::string(std::string)>& nameCase) {
-  std::string key = platform::Capitals(StorableName(userName));
-  auto found = std::find_if(list.entries.begin(), list.entries.end(), [&](const TopTenEntry& e) {
-    return platform::Capitals(e.name) == key;
-  });
+  const std::string key = StorableName(userName);
+  auto found = std::find_if(list.entries.begin(), list.entries.end(),
+                            [&](const TopTenEntry& e) { return SameName(e.name, key); });
   if (found != list.entries.end()) {
     found->score = score;
   } else if (list.entries.back().score < score) {

@@ -25,10 +25,10 @@ TopTenList LoadTopTen(std::string_view baseName);
 // which is then removed.
 std::optional<std::string> ListedBulletin(std::string_view baseName, const std::string& fallback);
 
-// Puts a play's score into the list. A caller already on it (names compared
-// in capitals) gets the new score, higher or lower; otherwise the caller
-// takes entry 10 when its score is lower, with the name made by nameCase.
-// Then the list is sorted. A double quote in a name is kept as an apostrophe.
+// Puts a play's score into the list. A caller already on it (SameName)
+// gets the new score, higher or lower; otherwise the caller takes entry 10
+// when its score is lower, with the name made by nameCase. Then the list is
+// sorted. A double quote in a name is kept as an apostrophe.
 void UpdateTopTen(TopTenList& list, int32_t score, const std::string& userName,
                   const std::function<std::string(std::string)>& nameCase);
 

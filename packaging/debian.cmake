@@ -4,7 +4,8 @@
 # its own folder), the manual page compressed, the copyright file and the
 # changelog in /usr/share/doc/bourse. The run-time dependencies are read off
 # the program by dpkg-shlibdeps; with the C++ runtime linked in, that is the C
-# library alone.
+# library alone, and libsodium, which the program loads itself where it signs
+# (game/CMakeLists.txt), is named here.
 
 # The Maintainer field: the packager that Debian's tools know (DEBFULLNAME and
 # DEBEMAIL), else the author of the source tree's last commit.
@@ -68,4 +69,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${BOURSE_SODIUM_DEPENDS}")
 include(CPack)

@@ -64,18 +64,22 @@ CivilDate CivilFromDays(int64_t z) {
 LocalTime SystemClock::Now() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm parts{};
-  localtime_r(&ts.tv_sec, &parts);
-  LocalTime t;
-  t.year = parts.tm_year + 1900;
-  t.month = parts.tm_mon + 1;
-  t.day = parts.tm_mday;
-  t.hour = parts.tm_hour;
-  t.minute = parts.tm_min;
-  t.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second reads as :59
+  if (ts.tv_sec != convertedSecond_) {
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    LocalTime& t = converted_;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second reads as :59
+    t.weekday = parts.tm_wday;
+    t.utcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
+    convertedSecond_ = ts.tv_sec;
+  }
+  LocalTime t = converted_;
   t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-  t.weekday = parts.tm_wday;
-  t.utcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
   return t;
 }
 

@@ -37,10 +37,17 @@ class Clock {
   virtual SteadyTime Steady() const = 0;
 };
 
+// The local time of the system's clock. A visit asks for it several times
+// a key; the conversion to the local zone is made once a second and kept
+// (the zone's offset changes only on a whole second).
 class SystemClock final : public Clock {
  public:
   LocalTime Now() const override;
   SteadyTime Steady() const override;
+
+ private:
+  mutable int64_t convertedSecond_ = INT64_MIN;  // the time_t of `converted_`
+  mutable LocalTime converted_;                  // that second in local time
 };
 
 // A clock that stands still until a test moves it. Moving it moves the wall

@@ -28,8 +28,7 @@ void Note(int sig) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
-  gStopSignal = 0;
+StopSignals::StopSignals() : previousSeen_(gStopSignal.exchange(0)) {
   for (size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], nullptr, &previous_[i]);
     if (previous_[i].sa_handler != SIG_IGN) Note(kSignals[i]);
@@ -42,6 +41,7 @@ void StopSignals::TakeHangUps() {
 
 StopSignals::~StopSignals() {
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  gStopSignal = previousSeen_;
 }
 
 int StopSignals::Seen() {

@@ -4,7 +4,8 @@
 // ends in order at its next step: the terminal restored, files whole, the
 // drop file written back. A signal the program was started to ignore (nohup)
 // stays ignored, except SIGHUP once a remote caller's line is open
-// (TakeHangUps).
+// (TakeHangUps). When it ends, the dispositions and the signal noted come
+// back as it found them.
 #pragma once
 
 #include <signal.h>
@@ -25,7 +26,7 @@ class StopSignals {
   // every door it runs. The previous disposition comes back with the rest.
   void TakeHangUps();
 
-  // The first stop signal seen since the last StopSignals was made; 0 for
+  // The first stop signal seen since the living StopSignals was made; 0 for
   // none. The one piece of state a signal handler can reach, so it is static
   // (a lock-free atomic).
   static int Seen();
@@ -34,6 +35,7 @@ class StopSignals {
 
  private:
   std::array<struct sigaction, kSignals.size()> previous_{};
+  int previousSeen_ = 0;
 };
 
 }  // namespace bourse::platform

@@ -52,6 +52,18 @@ void SaveGameConfig(const game::GameConfig& config) {
   game::WriteSysopCfg(config);
 }
 
+// The end of a screen of questions on sysop.cfg: says so in colour 12,
+// saves the settings answered, keeps them as the utility's and waits for
+// Enter before the menu.
+After SaveAnswers(UtilityState& s, const game::GameConfig& next, std::string_view saying) {
+  s.console.SetColour(12);
+  s.console.PrintLine(saying);
+  SaveGameConfig(next);
+  s.config = next;
+  PressEnter(s.console);
+  return After::Menu;
+}
+
 After MakeDoorConfig(UtilityState& s) {
   ToolConsole& c = s.console;
   BlankLines(c, 2);
@@ -185,12 +197,7 @@ After MakeGameConfig(UtilityState& s) {
   c.PrintLine();
   c.SetColour(13);
   c.PrintLine("That's it!");
-  c.SetColour(12);
-  c.PrintLine("Saving your SYSOP.CFG file.....");
-  SaveGameConfig(next);
-  s.config = next;
-  PressEnter(c);
-  return After::Menu;
+  return SaveAnswers(s, next, "Saving your SYSOP.CFG file.....");
 }
 
 After ResetGame(UtilityState& s) {
@@ -258,12 +265,7 @@ After RenameStocks(UtilityState& s) {
         game::FixedText(game::StorableName(c.ReadTextOr("", stock.abbrev)), game::kAbbrevLength);
   }
   for (game::StockDefinition& stock : next.stocks) stock.abbrev = platform::Capitals(stock.abbrev);
-  c.SetColour(12);
-  c.PrintLine("Saving your information.....");
-  SaveGameConfig(next);
-  s.config = next;
-  PressEnter(c);
-  return After::Menu;
+  return SaveAnswers(s, next, "Saving your information.....");
 }
 
 After MakeLeagueCfg(UtilityState& s) {

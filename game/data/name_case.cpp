@@ -1,4 +1,5 @@
-// Proper case of names, letter run by letter run.
+// Proper case of names, letter run by letter run, and names compared
+// without case.
 #include "game/data/name_case.h"
 
 #include <array>
@@ -82,6 +83,14 @@ void NameCase(std::string& text) {
       return;
     }
   }
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Small(a[i]) != Small(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace bourse::game

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/data/data_files.h"
+#include "game/data/name_case.h"
 #include "platform/dos_path.h"
 #include "platform/input_file.h"
-#include "platform/text.h"
 
 namespace bourse::game {
 
@@ -18,15 +18,14 @@ ScoreDates DatesOfList(const TopTenList& list, std::string_view datesFile) {
     const size_t end = std::min(rest.find('\n'), rest.size());
     RecordReader r(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
-    std::string name = platform::Capitals(r.Text());
+    std::string name = r.Text();
     std::string date = r.Text();
     if (!name.empty() && r.AtEnd() && date.size() <= 10) known.emplace_back(name, date);
   }
   ScoreDates dates;
   for (size_t i = 0; i < list.entries.size(); ++i) {
-    const std::string key = platform::Capitals(list.entries[i].name);
     for (const auto& [name, date] : known) {
-      if (name == key) dates[i] = date;
+      if (SameName(name, list.entries[i].name)) dates[i] = date;
     }
   }
   return dates;
@@ -35,9 +34,9 @@ ScoreDates DatesOfList(const TopTenList& list, std::string_view datesFile) {
 ScoreDates DatesAfterPlay(const TopTenList& list, std::string_view datesFile,
                           const std::string& userName, std::string_view today) {
   ScoreDates dates = DatesOfList(list, datesFile);
-  const std::string caller = platform::Capitals(StorableName(userName));
+  const std::string caller = StorableName(userName);
   for (size_t i = 0; i < list.entries.size(); ++i) {
-    if (platform::Capitals(list.entries[i].name) == caller) dates[i] = today;
+    if (SameName(list.entries[i].name, caller)) dates[i] = today;
   }
   return dates;
 }

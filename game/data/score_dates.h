@@ -16,8 +16,8 @@ namespace bourse::game {
 inline constexpr const char* kScoreDatesFile = "bxhdates.dat";
 using ScoreDates = std::array<std::string, 10>;  // by entry; "" when unknown
 
-// The dates the file's content gives the list's names (compared in
-// capitals, the latest line for a name counting); a line that does not read
+// The dates the file's content gives the list's names (SameName, the
+// latest line for a name counting); a line that does not read
 // is left out.
 ScoreDates DatesOfList(const TopTenList& list, std::string_view datesFile);
 // The dates after a play: the caller's entry has today, every other entry

@@ -138,13 +138,13 @@ bool IsEmptyPlace(const TopTenEntry& e) {
   return e.score == 0 && IsNobody(e.name);
 }
 
-// A name as the list has it: the list's own text for a name on it (capitals
-// compared), otherwise the case the list gives a newcomer.
+// A name as the list has it: the list's own text for a name on it
+// (SameName), otherwise the case the list gives a newcomer.
 std::string ListedName(std::string_view name, const TopTenList* list) {
-  const std::string key = platform::Capitals(StorableName(name));
+  const std::string key = StorableName(name);
   if (list != nullptr) {
     for (const TopTenEntry& e : list->entries) {
-      if (!IsEmptyPlace(e) && platform::Capitals(e.name) == key) return e.name;
+      if (!IsEmptyPlace(e) && SameName(e.name, key)) return e.name;
     }
   }
   std::string shown = StorableName(name);

@@ -7,6 +7,7 @@
 
 #include "door/display.h"
 #include "door/screen_files.h"
+#include "game/data/name_case.h"
 #include "game/league/league_settings.h"
 #include "game/league/league_standings.h"
 #include "game/play.h"
@@ -45,7 +46,7 @@ void Place(Play& play, const league::LeaguePlace& p, int row, bool caller) {
 
 bool IsCaller(const league::LeaguePlace& p, const league::LeagueSettings& s,
               const std::string& caller) {
-  return p.address == s.address && platform::Capitals(p.name) == platform::Capitals(caller);
+  return p.address == s.address && SameName(p.name, caller);
 }
 
 // One week's table, the caller's line kept in view; returns where the

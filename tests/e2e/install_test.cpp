@@ -239,9 +239,11 @@ TEST_F(Package, HoldsTheGameInDebiansLayoutAndNeedsOnlyTheCLibraryAndLibsodium) 
   ASSERT_EQ(fields.exit, 0) << fields.err;
   EXPECT_NE(fields.out.find("Package: bourse\n"), std::string::npos) << fields.out;
   EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
-  // The league's signatures come from libsodium, linked as a shared library.
+  // The league's signatures come from libsodium, the shared library the
+  // program loads where it signs (dpkg-shlibdeps finds only the C library).
   static const std::regex kLibcAndSodium(
-      R"(Depends: libc6 \(>= [0-9.]+\), libsodium23 \(>= [0-9.]+\)\n)");
+      R"(Depends: (libc6 \(>= [0-9.]+\), libsodium23 \(>= [0-9.]+\)|)"
+      R"(libsodium23 \(>= [0-9.]+\), libc6 \(>= [0-9.]+\))\n)");
   if (BOURSE_STATIC_RUNTIME) {
     EXPECT_TRUE(std::regex_search(fields.out, kLibcAndSodium)) << fields.out;
   } else {

@@ -146,6 +146,22 @@ TEST(UpdateTopTen, NewScoresEnterAndSort) {
   EXPECT_EQ(full.entries[9].name, "K'id");
 }
 
+// A caller in capitals with code page 437 letters (\220 É, \232 Ü, \231 Ö)
+// is the entry the list holds in proper case (\202 é, \201 ü, \224 ö),
+// for the score and for its date.
+TEST(UpdateTopTen, ACallerInCp437CapitalsIsTheEntryInProperCase) {
+  TopTenList list = ListOf({{900, "Th\202o Dupr\202-M\201ller"}, {500, "Bj\224rn"}});
+  UpdateTopTen(list, 950, "BJ\231RN", NoCase);
+  UpdateTopTen(list, 700, "TH\220O DUPR\220-M\232LLER", NoCase);
+  ExpectEntries(list, {{950, "Bj\224rn"}, {700, "Th\202o Dupr\202-M\201ller"}, {0, "NO NAME"}});
+
+  const std::string file = "\"TH\220O DUPR\220-M\232LLER\",\"12-14-2026\"\r\n";
+  const ScoreDates dates = DatesAfterPlay(list, file, "BJ\231RN", "12-20-2026");
+  EXPECT_EQ(dates[0], "12-20-2026");
+  EXPECT_EQ(dates[1], "12-14-2026");
+  EXPECT_EQ(dates[2], "");
+}
+
 TEST(ColourBulletinName, AddsAGToTheFileNamePart) {
   struct Case {
     const char* plain;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace bourse::platform {
@@ -134,6 +135,36 @@ TEST(SystemClock, GivesAPlausibleLocalTime) {
   const SteadyTime first = clock.Steady();
   const SteadyTime second = clock.Steady();
   EXPECT_LE(first, second);
+}
+
+// One clock asked again and again gives each new second's local time, not the
+// second it first converted, and the hundredths within a second.
+TEST(SystemClock, KeepsUpWithTheSecondsWhenAskedAgain) {
+  SystemClock clock;
+  auto matchesTheSystem = [](const LocalTime& t, time_t before, time_t after) {
+    for (time_t s : {before, after}) {
+      tm parts{};
+      localtime_r(&s, &parts);
+      if (t.hour == parts.tm_hour && t.minute == parts.tm_min && t.second == parts.tm_sec &&
+          t.day == parts.tm_mday) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const time_t start = time(nullptr);
+  std::set<int> hundredths;
+  for (int seconds = 0; seconds < 2;) {
+    const time_t before = time(nullptr);
+    const LocalTime t = clock.Now();
+    const time_t after = time(nullptr);
+    ASSERT_TRUE(matchesTheSystem(t, before, after)) << TimeText(t);
+    hundredths.insert(t.hundredths);
+    seconds = static_cast<int>(after - start);
+    timespec pause{0, 5'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  EXPECT_GT(hundredths.size(), 10u);
 }
 
 }  // namespace

@@ -182,6 +182,29 @@ TEST_F(PortLinkOnSocket, AStopSignalIsTheCarrierGoneAndEndsTheWait) {
   EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size() + 1, 100ms), kOpening);
 }
 
+// The signal noted belongs to its StopSignals: once that ends, a line opened
+// later is not taken for gone, and a StopSignals inside another gives back
+// what the outer one had seen.
+TEST_F(PortLinkOnSocket, AStopSignalEndsWithItsStopSignals) {
+  {
+    StopSignals outer;
+    raise(SIGTERM);
+    {
+      StopSignals inner;
+      EXPECT_EQ(StopSignals::Seen(), 0);
+      raise(SIGHUP);
+      EXPECT_EQ(StopSignals::Seen(), SIGHUP);
+    }
+    EXPECT_EQ(StopSignals::Seen(), SIGTERM);
+  }
+  EXPECT_EQ(StopSignals::Seen(), 0);
+  PortLink link(waiter_, settings_);
+  link.OpenPort(2, 0, 8, 0, 0, 2);
+  EXPECT_FALSE(link.CarrierLostPending());
+  link.SendText("sent");
+  EXPECT_EQ(ReadBytes(pair_.b.get(), kOpening.size() + 4), kOpening + "sent");
+}
+
 TEST_F(PortLinkOnSocket, CallerUtf8SendsTheHighBytesAsUtf8) {
   settings_.callerUtf8 = true;
   PortLink link(waiter_, settings_);
