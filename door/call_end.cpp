@@ -68,7 +68,19 @@ VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body) {
   }
 }
 
-void FinishVisit(Visit& v, VisitEnd how) {
+namespace {
+
+// Ended before the caller was let in: call start stopped it, or the trap did
+// before call start had found the caller's line.
+bool NeverStarted(const Visit& v, VisitEnd how) {
+  return how == VisitEnd::NotStarted ||
+         (how == VisitEnd::Trapped && v.cs().line.state() == LineState::Undecided);
+}
+
+}  // namespace
+
+int FinishVisit(Visit& v, VisitEnd how) {
+  const int status = NeverStarted(v, how) ? kVisitNotStarted : 0;
   v.BeginTheEnd();
   switch (how) {
     case VisitEnd::Returned:
@@ -81,6 +93,7 @@ void FinishVisit(Visit& v, VisitEnd how) {
       TellSysopCarrierLost(v);
       EndCall(v, "N");
       break;
+    case VisitEnd::Stopped:
     case VisitEnd::HungUp:
     case VisitEnd::RefusedSystem:
       EndCall(v, "N");
@@ -90,6 +103,7 @@ void FinishVisit(Visit& v, VisitEnd how) {
       break;
   }
   v.CloseSysopTerminal();
+  return status;
 }
 
 void EndCall(Visit& v, std::string_view mode) {

@@ -15,10 +15,15 @@ namespace bourse::door {
 // handled goes to the error trap (Trapped).
 VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body);
 
+// The program's exit status: 1 for a visit that could not start (its
+// configuration, its drop file, its line or its terminal, each told and
+// logged), 0 for every other end.
+inline constexpr int kVisitNotStarted = 1;
+
 // Carries out an ending: the sysop's notice of a lost carrier, then EndCall
 // with the farewell or without it, or nothing more after the error trap or a
-// stop at start. Never ends the visit a second time.
-void FinishVisit(Visit& v, VisitEnd how);
+// stop at start. Never ends the visit a second time. Returns the exit status.
+int FinishVisit(Visit& v, VisitEnd how);
 
 // Shows the farewell lines when mode is "Y" (any case), writes the drop file
 // back, logs an error still pending and releases the line. A local visit only

@@ -13,6 +13,7 @@
 #include "door/console.h"
 #include "door/display.h"
 #include "door/drop_file_io.h"
+#include "door/dropfiles/drop_file_kind.h"
 #include "door/error_trap.h"
 #include "door/game_folder.h"
 #include "door/input.h"
@@ -47,21 +48,29 @@ constexpr int kLowestOsVersion = 3;
   v.End(VisitEnd::NotStarted);
 }
 
-[[noreturn]] void ConfigurationError(Visit& v) {
+// The drop file's name is none of the kinds the door reads: the sysop's
+// screen gets the list of names, LINTEL.ERR the file and where it was named,
+// and a caller whom no sysop watches the line that the visit ends on an error.
+[[noreturn]] void ConfigurationError(Visit& v, const std::string& namedBy) {
   v.OpenSysopTerminalForErrors();
   constexpr const char* kLines[] = {
       "Configuration error!  You must specify the path to one of the following:",
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
   };
+  const std::string path = platform::EscapedControls(v.cs().dropFilePath);
   platform::WriteToBoardLog(std::string(kLines[0]) + " " + kLines[1] + " " + kLines[2] +
-                            " (it names " + v.cs().dropFilePath + ")");
+                            " (it names " + path + ")");
   LocalBell(v);
   v.screen().Write(kCrLf);
   for (const char* line : kLines) {
     v.screen().Write(std::string(line) + kCrLf);
     v.NoteForSysop(line);
   }
+  LogFailure(v, platform::kBadFileName, 0,
+             path + ", the drop file " + namedBy +
+                 ", is of no kind the door reads: its name must end in " +
+                 dropfiles::KnownDropFileNames());
   WaitSeconds(v, 3);
   v.End(VisitEnd::NotStarted);
 }
@@ -110,7 +119,10 @@ void ReadConfiguration(Visit& v, const std::string& configFile, const std::strin
   cs.sysopName = platform::Trim(lines[2]) + " " + platform::Trim(lines[3]);
 
   DropKind kind = ChooseDropKind(cs.dropFilePath);
-  if (kind == DropKind::None) ConfigurationError(v);
+  if (kind == DropKind::None) {
+    ConfigurationError(v, dropFile.empty() ? "on line 1 of " + configFile
+                                           : std::string("named on the command line"));
+  }
   ReadDropFileForVisit(v, kind, lines);
 }
 
@@ -140,6 +152,17 @@ void InstallFrameworkHooks(Visit& v) {
 
 namespace {
 
+// Nobody could play a local visit without a terminal, and it would wait for
+// ever: it ends at once, saying why where the board or the shell shows it.
+[[noreturn]] void NoTerminalForLocalVisit(Visit& v, bool localCommand) {
+  platform::WriteToStandardError(
+      localCommand ? "a local visit needs a terminal: standard input and output are not one"
+                   : "a local visit needs a terminal: standard input and output are not one (the"
+                     " drop file names a local visit; a board that gives the door its caller on"
+                     " standard I/O sets BOURSE_CALLER=stdio)");
+  v.End(VisitEnd::NotStarted);
+}
+
 // Opens the caller's line where it is, or leaves the visit local; the
 // sysop's terminal is opened unless the caller owns standard I/O.
 void OpenTheLine(Visit& v, bool localCommand) {
@@ -154,6 +177,7 @@ void OpenTheLine(Visit& v, bool localCommand) {
   } else {
     v.OpenSysopTerminal();
   }
+  if (local && v.SysopTerminalMissing()) NoTerminalForLocalVisit(v, localCommand);
   ClrScr(v, 0);
   if (local) return;
   if (caller.where == CallerLine::Where::Line) v.link().UseLine(caller.line);

@@ -136,8 +136,13 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
     m.Write(shown);
     m.SetAttribute(0x0F);
   }
-  const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
   v.NoteForSysop(platform::ErrorMessage(code) + "  Aborting.......");
+  LogFailure(v, code, line, detail);
+  WaitSecondsOrKey(v, 2);
+}
+
+void LogFailure(Visit& v, int code, int line, std::string_view detail) {
+  const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
   if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");
   // Logged before anything that may end the visit (the caller's line, a stop
@@ -145,7 +150,6 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   if (!detail.empty()) AppendToErrorLog(v, "Lintel: " + std::string(detail));
   AppendToErrorLog(v, logLine);
   TellCallerOfFailure(v, code);
-  WaitSecondsOrKey(v, 2);
 }
 
 void ReportTrap(Visit& v, const platform::Failure& failure) {

@@ -35,6 +35,10 @@ std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
 // and field, a line to the caller and its setting) to LINTEL.ERR.
 void LogFailureDetail(const platform::Failure& failure);
 
+// Appends what failed (`detail`, free of control bytes) and the trap's line
+// to LINTEL.ERR, leaves both in the sysop's note and tells a caller whom
+// no sysop watches: what every failure shown on the sysop's screen gets.
+void LogFailure(Visit& v, int code, int line, std::string_view detail);
 // Shows the failure on the sysop's screen and logs it, without ending the visit.
 void ReportFailure(Visit& v, int code, int line, std::string_view detail);
 // The trap without the end: disarms the carrier check, shows and logs the failure.

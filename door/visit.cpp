@@ -56,13 +56,21 @@ void Visit::EndLocalVisitWithoutTerminal() {
   if (sysopGone_ && cs_.line.LocalOnly()) End(VisitEnd::HungUp);
 }
 
-// The board's hang-up of a remote caller is the carrier lost; any other stop
-// signal, and a hang-up of a local visit, ends the visit as hung up.
-void Visit::HonourStopSignal() {
+// The board's hang-up of a remote caller is the carrier lost, and a hang-up
+// of a local visit ends it as hung up; any other stop signal ends the visit
+// as stopped.
+std::optional<VisitEnd> Visit::EndOfStopSignal() const {
   const int sig = parts_.stopSignal ? parts_.stopSignal() : 0;
-  if (sig == 0) return;
-  if (sig == SIGHUP && cs_.line.Supervised()) LoseCarrier();
-  End(VisitEnd::HungUp);
+  if (sig == 0) return std::nullopt;
+  if (sig != SIGHUP) return VisitEnd::Stopped;
+  return cs_.line.Supervised() ? VisitEnd::CarrierLost : VisitEnd::HungUp;
+}
+
+void Visit::HonourStopSignal() {
+  const std::optional<VisitEnd> how = EndOfStopSignal();
+  if (!how) return;
+  if (*how == VisitEnd::CarrierLost) LoseCarrier();
+  End(*how);
 }
 
 void Visit::ServeLostCarrier() {
@@ -104,9 +112,13 @@ void Visit::CloseLine() {
   link().ClosePort();
 }
 
+// A stop signal cuts the line as well (a send that waits gives up at once),
+// so a line found gone after one is the signal's end, not the caller's.
 void Visit::LoseCarrier() {
+  const VisitEnd how =
+      EndOfStopSignal() == VisitEnd::Stopped ? VisitEnd::Stopped : VisitEnd::CarrierLost;
   cs_.line.LoseCarrier(cs_.doorActive);
-  if (cs_.doorActive) End(VisitEnd::CarrierLost);
+  if (cs_.doorActive) End(how);
   link().ClosePort();
 }
 

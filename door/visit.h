@@ -98,6 +98,11 @@ class Visit {
   void DoWithoutSysopTerminal();
   void OpenSysopTerminalForErrors();
   bool HasSysopTerminal() const { return terminal_.has_value(); }
+  // The sysop's terminal was asked for and standard input and output are no
+  // terminal. (A visit in memory has its keyboard and screen as parts.)
+  bool SysopTerminalMissing() const {
+    return terminalChosen_ && parts_.openSysopTerminal && !terminal_;
+  }
   // The sysop's terminal has gone (end of input, a hang-up, an error on it):
   // lets go of it. A local visit then ends at its next step
   // (VisitEnd::HungUp); a remote one goes on for the caller with the screen
@@ -159,7 +164,8 @@ class Visit {
   // The end of the call: a line still open is given back to the board.
   void CloseLine();
   // The carrier-lost routine: before the door is active the visit goes on
-  // as a local one; once it is, the visit ends (VisitEnd::CarrierLost).
+  // as a local one; once it is, the visit ends (VisitEnd::CarrierLost, or
+  // VisitEnd::Stopped when a stop signal cut the line).
   void LoseCarrier();
 
   // Ends the visit: unwinds to the runner, which carries the end out.
@@ -196,6 +202,8 @@ class Visit {
   void EndLocalVisitWithoutTerminal();
   void HonourStopSignal();
   void ServeLostCarrier();
+  // How the stop signal seen, if any, ends the visit.
+  std::optional<VisitEnd> EndOfStopSignal() const;
 
   VisitParts parts_;
   CallState cs_;

@@ -14,7 +14,8 @@ enum class VisitEnd {
   TimeUp,         // the caller's time is used up: farewell, write-back
   SysopHangUp,    // the sysop's hang-up key: farewell, write-back
   CarrierLost,    // the caller is gone: the sysop is told; write-back, no farewell
-  HungUp,         // a stop signal, or a local visit's terminal gone: write-back, no farewell
+  Stopped,        // a stop signal (SIGTERM, SIGINT, SIGQUIT): write-back, no farewell
+  HungUp,         // a hang-up of a local visit (SIGHUP, its terminal gone): write-back, no farewell
   RefusedSystem,  // an operating system too old for the door: write-back, no farewell
   Trapped,        // the error trap has shown and logged a failure: nothing more
   NotStarted,     // no configuration, an unusable drop file: nothing more
@@ -33,6 +34,8 @@ constexpr const char* VisitEndText(VisitEnd how) {
       return "the sysop hung up";
     case VisitEnd::CarrierLost:
       return "the caller hung up";
+    case VisitEnd::Stopped:
+      return "stopped by a signal";
     case VisitEnd::HungUp:
       return "stopped by a signal or a hang-up";
     case VisitEnd::RefusedSystem:

@@ -9,9 +9,9 @@ namespace bourse::game {
 
 int RunVisit(door::Visit& v) {
   const door::VisitEnd how = door::RunUntilEnd(v, [&v] { PlayVisit(v); });
-  door::FinishVisit(v, how);
+  const int status = door::FinishVisit(v, how);
   v.screen().Present();
-  return 0;
+  return status;
 }
 
 }  // namespace bourse::game

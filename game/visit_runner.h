@@ -5,7 +5,8 @@
 
 namespace bourse::game {
 
-// Runs the visit and returns the process's exit code (always 0 for a visit).
+// Runs the visit and returns the process's exit code: 1 for a visit that
+// could not start, else 0 (door::FinishVisit).
 int RunVisit(door::Visit& v);
 
 }  // namespace bourse::game

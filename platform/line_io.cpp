@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "platform/retry.h"
@@ -64,6 +65,14 @@ NonBlockingMode& NonBlockingMode::operator=(NonBlockingMode&& other) noexcept {
 void NonBlockingMode::Restore() {
   if (fd_ >= 0 && (savedFlags_ & O_NONBLOCK) == 0) fcntl(fd_, F_SETFL, savedFlags_);
   fd_ = -1;
+}
+
+UniqueFd OpenTerminalAnew(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  UniqueFd io(RetryOnInterrupt(
+      [&] { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
+  if (io.valid() && !isatty(io.get())) io.Reset();
+  return io;
 }
 
 ReadResult ReadSome(int fd, uint8_t* into, size_t capacity, size_t& got) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/fd.h"
+
 namespace bourse::platform {
 
 // Bytes received from the caller and not yet read. Holds at most
@@ -44,12 +46,20 @@ class NonBlockingMode {
   NonBlockingMode(const NonBlockingMode&) = delete;
   NonBlockingMode& operator=(const NonBlockingMode&) = delete;
   ~NonBlockingMode() { Restore(); }
+  // The descriptor is non-blocking now (false: it could not be made so).
+  bool active() const { return fd_ >= 0; }
 
  private:
   void Restore();
   int fd_ = -1;
   int savedFlags_ = -1;
 };
+
+// A terminal the program was started with, opened anew through /proc,
+// non-blocking: a descriptor of the program's own, whose mode never reaches
+// the open file it shares with the board or the shell. Invalid when the
+// system refuses it (a terminal of another user's) or it is no terminal.
+UniqueFd OpenTerminalAnew(int fd);
 
 enum class ReadResult { Data, Nothing, HungUp };
 

@@ -56,19 +56,22 @@ std::string ProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-void WriteToBoardLog(std::string_view line) {
-  struct stat out {};
-  struct stat err {};
-  if (fstat(STDERR_FILENO, &err) != 0) return;
-  const bool sameFile =
-      fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
-  if (sameFile) return;
+void WriteToStandardError(std::string_view line) {
   // One write, once the descriptor can take it (a line is shorter than a
   // pipe's atomic write): a board that never reads its end holds nothing up.
   const std::string text = "bourse: " + ControlsAsQuestionMarks(line.substr(0, 400)) + "\n";
   pollfd p{STDERR_FILENO, POLLOUT, 0};
   if (RetryOnInterrupt([&] { return poll(&p, 1, 1000); }) != 1 || !(p.revents & POLLOUT)) return;
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+void WriteToBoardLog(std::string_view line) {
+  struct stat out {};
+  struct stat err {};
+  if (fstat(STDERR_FILENO, &err) != 0) return;
+  const bool sameFile =
+      fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+  if (!sameFile) WriteToStandardError(line);
 }
 
 }  // namespace bourse::platform

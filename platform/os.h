@@ -19,10 +19,12 @@ std::string UserShell();
 // The login name of a user id, else the number as text.
 std::string UserNameOf(uid_t uid);
 
-// Writes a line on standard error, where a board logs what its doors say;
+// Writes a line on standard error: "bourse: " before it (control bytes shown
+// as "?") and a line end after it; it never blocks for long.
+void WriteToStandardError(std::string_view line);
+// The line on standard error, where a board logs what its doors say;
 // nothing when standard error is the same file as standard output (the
-// caller's or the sysop's screen, which are told otherwise). The line gets
-// "bourse: " before it and a line end after it; it never blocks for long.
+// caller's or the sysop's screen, which are told otherwise).
 void WriteToBoardLog(std::string_view line);
 
 // The absolute path of the running program's file, empty when the system

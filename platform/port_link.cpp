@@ -60,9 +60,9 @@ void PortLink::UseLine(const LineChoice& line) {
   chosen_ = line;
 }
 
-// A terminal behind a descriptor (standard I/O included) is opened anew
-// through /proc, so that it gets raw mode and the BBS's settings back, and
-// the line reset can close and reopen it like a device; a socket speaks
+// A terminal behind a descriptor (standard I/O included) is a terminal line
+// like a device, so that it gets raw mode and the BBS's settings back, and
+// the line reset can close and reopen it; a socket speaks
 // telnet as the choice says; a connection to the board is a raw stream.
 std::unique_ptr<Link> PortLink::MakeLine(const LineChoice& choice) {
   switch (choice.kind) {
@@ -70,15 +70,15 @@ std::unique_ptr<Link> PortLink::MakeLine(const LineChoice& choice) {
       return std::make_unique<SerialLink>(choice.path, StopSeen, choice.origin);
     case LineChoice::Kind::StandardIo:
       if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-        return std::make_unique<SerialLink>("/proc/self/fd/0", StopSeen, choice.origin);
+        return std::make_unique<SerialLink>(InheritedTerminal{STDIN_FILENO}, StopSeen,
+                                            choice.origin);
       }
       return std::make_unique<StreamLink>(STDIN_FILENO, STDOUT_FILENO,
                                           TelnetOf(choice, STDIN_FILENO), StopSeen);
     case LineChoice::Kind::Descriptor:
       if (fcntl(choice.fd, F_GETFD) < 0) NotOpen(choice);
       if (isatty(choice.fd)) {
-        return std::make_unique<SerialLink>("/proc/self/fd/" + std::to_string(choice.fd), StopSeen,
-                                            choice.origin);
+        return std::make_unique<SerialLink>(InheritedTerminal{choice.fd}, StopSeen, choice.origin);
       }
       return std::make_unique<StreamLink>(choice.fd, choice.fd, TelnetOf(choice, choice.fd),
                                           StopSeen);

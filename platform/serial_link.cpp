@@ -106,17 +106,25 @@ class DcdWatcher {
 SerialLink::SerialLink(std::string path, std::function<bool()> externalLoss, std::string origin)
     : path_(std::move(path)), origin_(std::move(origin)), externalLoss_(std::move(externalLoss)) {}
 
+SerialLink::SerialLink(InheritedTerminal terminal, std::function<bool()> externalLoss,
+                       std::string origin)
+    : path_(terminal.fd == 0 ? "standard input" : "descriptor " + std::to_string(terminal.fd)),
+      inherited_(terminal.fd),
+      origin_(std::move(origin)),
+      externalLoss_(std::move(externalLoss)) {}
+
 SerialLink::~SerialLink() {
   ClosePort();
 }
 
 void SerialLink::OpenPort(int port, int, int, int, int32_t speed, int flow) {
   if (port == 0 || fd_.valid()) return;
-  const int fd = RetryOnInterrupt(
-      [&] { return open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) Unavailable(origin_, path_, std::strerror(errno), errno);
-  UniqueFd owned(fd);
-  if (tcgetattr(fd, &saved_) != 0) Unavailable(origin_, path_, "not a terminal line", errno);
+  UniqueFd owned = inherited_ >= 0 ? OpenInherited() : OpenDevice();
+  if (tcgetattr(owned.get(), &saved_) != 0) {
+    const int err = errno;
+    sharedMode_ = NonBlockingMode();
+    Unavailable(origin_, path_, "not a terminal line", err);
+  }
   fd_ = std::move(owned);
   Configure(speed, flow);
   int lines = 0;
@@ -127,6 +135,28 @@ void SerialLink::OpenPort(int port, int, int, int, int32_t speed, int flow) {
     watcher_ = std::make_unique<DcdWatcher>(fd_.get(), lost_);
   }
   mayHoldInput_ = true;
+}
+
+UniqueFd SerialLink::OpenDevice() {
+  UniqueFd fd(RetryOnInterrupt(
+      [&] { return open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
+  if (!fd.valid()) Unavailable(origin_, path_, std::strerror(errno), errno);
+  return fd;
+}
+
+// The terminal opened anew is the line's alone: its non-blocking mode never
+// reaches the board's descriptor, whatever way the program ends (SIGKILL
+// too). A terminal of another user's cannot be opened anew; the line is then
+// a duplicate of the descriptor, non-blocking for the visit, and the open
+// file it shares with the board gets its own mode back when the line closes
+// (at the end, at a line reset, on a stop signal, since each unwinds to here).
+UniqueFd SerialLink::OpenInherited() {
+  if (UniqueFd own = OpenTerminalAnew(inherited_); own.valid()) return own;
+  UniqueFd fd(fcntl(inherited_, F_DUPFD_CLOEXEC, 0));
+  if (!fd.valid()) Unavailable(origin_, path_, std::strerror(errno), errno);
+  sharedMode_ = NonBlockingMode(fd.get());
+  if (!sharedMode_.active()) Unavailable(origin_, path_, "cannot be made non-blocking", errno);
+  return fd;
 }
 
 // Raw 8N1 with the receiver on. CLOCAL stays set: the door reads DCD itself,
@@ -162,6 +192,7 @@ void SerialLink::ClosePort() {
   termios back = saved_;
   back.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   RetryOnInterrupt([&] { return tcsetattr(fd_.get(), TCSANOW, &back); });
+  sharedMode_ = NonBlockingMode();
   fd_.Reset();
 }
 

@@ -20,6 +20,12 @@ namespace bourse::platform {
 
 class DcdWatcher;
 
+// A terminal the program was started with as the caller's line: standard
+// input, or a descriptor a board handed over.
+struct InheritedTerminal {
+  int fd = -1;
+};
+
 class SerialLink final : public Link {
  public:
   // `externalLoss`, when given, tells of a carrier loss seen elsewhere (a
@@ -27,6 +33,9 @@ class SerialLink final : public Link {
   // message when it cannot be opened.
   explicit SerialLink(std::string path, std::function<bool()> externalLoss = {},
                       std::string origin = {});
+  // The line on an inherited terminal: opened anew where the system lets the
+  // program, else a duplicate of the descriptor (see OpenInherited).
+  SerialLink(InheritedTerminal terminal, std::function<bool()> externalLoss, std::string origin);
   ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
@@ -50,14 +59,20 @@ class SerialLink final : public Link {
   bool HasModem() const override { return modemLines_; }
 
  private:
+  UniqueFd OpenDevice();
+  UniqueFd OpenInherited();
   void Configure(int32_t speed, int flow);
   void TakeIn();
   bool Lost() const;
 
-  std::string path_;
+  std::string path_;  // the device's path, or the inherited terminal's name
+  int inherited_ = -1;
   std::string origin_;
   std::function<bool()> externalLoss_;
   UniqueFd fd_;
+  // A duplicate shares its non-blocking mode with the board's descriptor:
+  // given back as the line closes (before fd_, which it needs).
+  NonBlockingMode sharedMode_;
   termios saved_{};
   bool modemLines_ = false;
   bool mayHoldInput_ = true;  // not found empty since the last Pump

@@ -94,16 +94,6 @@ int SetAttr(int fd, const termios& t) {
   return RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &t); });
 }
 
-// The terminal as a descriptor of its own, non-blocking; invalid when it
-// cannot be opened anew.
-UniqueFd OpenAnew(int fd) {
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  UniqueFd io(RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
-  if (io.valid() && !isatty(io.get())) io.Reset();
-  return io;
-}
-
 // Once a stop signal has come, a terminal that can take no byte now is not
 // waited for: the program has to end.
 bool StoppedWhileFull(int fd) {
@@ -130,7 +120,7 @@ std::optional<RawTerminal> RawTerminal::Open(int fd) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) return std::nullopt;
   if (SetAttr(fd, MakeRaw(saved)) != 0) return std::nullopt;
-  UniqueFd io = OpenAnew(fd);
+  UniqueFd io = OpenTerminalAnew(fd);
   const int out = io.valid() ? io.get() : fd;
   WriteRaw(out, kEnterScreen, sizeof kEnterScreen - 1);
   return RawTerminal(fd, std::move(io), saved);

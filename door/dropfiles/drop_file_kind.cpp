@@ -49,6 +49,16 @@ DropKind DropKindForPath(std::string_view dropFilePath) {
   return DropKind::None;
 }
 
+std::string KnownDropFileNames() {
+  std::string names;
+  for (size_t i = 0; i < std::size(kNames); ++i) {
+    if (i > 0) names += i + 1 == std::size(kNames) ? " or " : ", ";
+    names += kNames[i].name;
+    if (kNames[i].match == Match::LastTwelveContain) names += "x.DEF";
+  }
+  return names;
+}
+
 int CheckDropFileLocation(DropKind kind) {
   auto it = std::find_if(std::begin(kNames), std::end(kNames),
                          [kind](const NameRule& r) { return r.kind == kind; });

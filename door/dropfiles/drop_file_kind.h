@@ -11,6 +11,9 @@ namespace bourse::door::dropfiles {
 
 // The kind by the end of the drop-file path (case aside); None when no name fits.
 DropKind DropKindForPath(std::string_view dropFilePath);
+// The names that DropKindForPath knows, in its order, for a message:
+// "PCBOARD.SYS, USERS.SYS, ..., DORINFOx.DEF, ... or DOOR32.SYS".
+std::string KnownDropFileNames();
 // The location number of a missing drop file of this kind, for the error log.
 int CheckDropFileLocation(DropKind kind);
 // The DOOR.SYS read and written with a USERINFO.DAT: its last 12 characters replaced.

@@ -308,7 +308,7 @@ TEST(LineErrors, ALineThatCannotBeOpenedIsNamedNeverACarrierLost) {
     std::vector<std::string> env = SysopEnvironment("5");
     env.push_back(c.setting);
     Door door(dir, {.env = env});  // standard I/O is /dev/null: no caller there
-    EXPECT_EQ(door.WaitForExit(15s), 0);
+    EXPECT_EQ(door.WaitForExit(15s), 1);
     const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
     EXPECT_NE(log.find(c.named), std::string::npos) << log;
     EXPECT_EQ(log.find("Carrier"), std::string::npos) << log;
@@ -332,7 +332,7 @@ TEST(StartErrors, AMissingConfigurationIsToldToTheCallerAndNamedInTheGamesLog) {
     EXPECT_TRUE(
         caller->Await("Sorry, an error ends the game here: File not found. Please tell the sysop."))
         << caller->received();
-    EXPECT_EQ(caller->WaitForExit(), 0);
+    EXPECT_EQ(caller->WaitForExit(), 1) << "a visit that could not start";
     const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
     EXPECT_NE(log.find("node9-32.cfg, the door configuration named on the command line (looked "
                        "for in " +
@@ -358,13 +358,82 @@ TEST(StartErrors, AMissingDropFileIsALineInTheBoardsLog) {
                   .env = SysopEnvironment("5"),
                   .err = errWrite.get()});
   errWrite.Reset();
-  EXPECT_EQ(door.WaitForExit(15s), 0);
+  EXPECT_EQ(door.WaitForExit(15s), 1);
   const std::string want = "File not found: " + dropFile.string() +
                            ", the drop file (looked for in " + dropFile.parent_path().string() +
                            ")";
   EXPECT_EQ(ReadToEnd(errRead.get()), "bourse: " + want + "\n");
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
   EXPECT_NE(log.find("Lintel: " + want), std::string::npos) << log;
+}
+
+// A drop file whose name is of no kind the door reads, named on the command
+// line or on bourse.cfg's first line: the caller on standard I/O is told, the
+// board's log and LINTEL.ERR name the file, and the exit status is a failure.
+TEST(StartErrors, ADropFileOfNoKnownNameIsToldAndLogged) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string firstLine;
+    std::string namedBy;
+  } cases[] = {
+      {{"bourse.cfg", "X.SYS"}, "DOOR.SYS", "named on the command line"},
+      {{"bourse.cfg"}, "c:\\bbs\\node1\\exitinfo.bbs", "on line 1 of bourse.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.namedBy);
+    GameDir dir;
+    WriteFile(dir.path() / "bourse.cfg", c.firstLine + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    int errPipe[2];
+    ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
+    UniqueFd errRead(errPipe[0]), errWrite(errPipe[1]);
+    std::unique_ptr<RemoteCaller> caller =
+        CallerOnPty(dir, {.args = c.args, .env = SysopEnvironment("5"), .err = errWrite.get()});
+    errWrite.Reset();
+    EXPECT_TRUE(
+        caller->Await("Sorry, an error ends the game here: Bad file name. Please tell the sysop."))
+        << caller->received();
+    EXPECT_EQ(caller->WaitForExit(), 1);
+    const std::string named = c.args.size() > 1 ? "X.SYS" : "C:\\BBS\\NODE1\\EXITINFO.BBS";
+    EXPECT_NE(ReadToEnd(errRead.get()).find("Configuration error!  You must specify the path"),
+              std::string::npos);
+    const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
+    EXPECT_NE(log.find("Lintel: " + named + ", the drop file " + c.namedBy +
+                       ", is of no kind the door reads: its name must end in PCBOARD.SYS, "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Lintel: ERROR #  64  in Line 0 "), std::string::npos) << log;
+  }
+}
+
+// A local visit with nobody at a terminal (a board's local entry with
+// standard I/O not a terminal, or bourse LOCAL from cron) would wait for
+// ever: it ends at once and says why on standard error.
+TEST(StartErrors, ALocalVisitWithoutATerminalSaysSoAndFails) {
+  for (const bool fromDropFile : {false, true}) {
+    SCOPED_TRACE(fromDropFile ? "a drop file of a local visit" : "bourse LOCAL");
+    GameDir dir;
+    if (fromDropFile) dir.UseDoorSys("COM0:");
+    int outPipe[2], errPipe[2];
+    ASSERT_EQ(pipe2(outPipe, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
+    UniqueFd outRead(outPipe[0]), outWrite(outPipe[1]), errRead(errPipe[0]), errWrite(errPipe[1]);
+    Door door(dir, {.args = {fromDropFile ? "bourse.cfg" : "LOCAL"},
+                    .env = SysopEnvironment("5"),
+                    .out = outWrite.get(),
+                    .err = errWrite.get()});
+    outWrite.Reset();
+    errWrite.Reset();
+    EXPECT_EQ(door.WaitForExit(5s), 1);
+    EXPECT_EQ(
+        ReadToEnd(errRead.get())
+            .rfind("bourse: a local visit needs a terminal: standard input and output are not one",
+                   0),
+        0u);
+    EXPECT_EQ(ReadToEnd(outRead.get()), "");
+    if (fromDropFile) {
+      EXPECT_EQ(ReadFile(dir.path() / "DOOR.SYS"), CrLfText(DoorSysLines("COM0:")));
+    }
+  }
 }
 
 TEST(LineErrors, TheCallerOnStandardIoIsToldOfAnErrorBeforeTheFarewell) {

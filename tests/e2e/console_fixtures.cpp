@@ -8,15 +8,15 @@
 
 namespace bourse::e2e {
 
-CallerVisit::CallerVisit(GameDir& d, std::optional<RunAs> runAs) : dir(d) {
+CallerVisit::CallerVisit(GameDir& d, int user) : dir(d) {
   dir.UseDoorSys();
   std::vector<std::string> env = SysopEnvironment("7");
   env.push_back("BOURSE_COM1=stdio");
   // The caller's terminal is the user's, as a login makes it.
-  if (runAs) {
-    EXPECT_EQ(fchown(caller.slave(), runAs->uid, runAs->gid), 0);
+  if (user >= 0) {
+    EXPECT_EQ(fchown(caller.slave(), static_cast<uid_t>(user), static_cast<gid_t>(-1)), 0);
   }
-  door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave(), .runAs = runAs});
+  door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave(), .user = user});
   EXPECT_TRUE(caller.WaitFor([&](const platform::ScreenModel&) {
     return caller.received().find(kProbe) != std::string::npos;
   }));
@@ -42,12 +42,11 @@ Watcher::Watcher(const GameDir& dir, const std::vector<std::string>& env,
                  .workingDirectory = where}) {}
 
 WhoSaid RunWho(const GameDir& dir, const std::vector<std::string>& extra, const std::string& where,
-               std::optional<RunAs> runAs) {
+               int user) {
   int out[2];
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  Door who(
-      dir,
-      {.args = Words({"WHO"}, extra), .out = out[1], .workingDirectory = where, .runAs = runAs});
+  Door who(dir,
+           {.args = Words({"WHO"}, extra), .out = out[1], .workingDirectory = where, .user = user});
   close(out[1]);
   WhoSaid said;
   said.text = ReadToEnd(out[0]);

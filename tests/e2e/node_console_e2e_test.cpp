@@ -200,22 +200,25 @@ TEST(NodeConsole, ASocketLeftByAVisitThatDiedIsNoNodeInPlayAndTheNextVisitTakesI
 
 // ---- The nodes' folder and who made it
 
-constexpr RunAs kBoardUser{4242, 4243};
+// The board's user and the game directory's group.
+constexpr uid_t kBoardUser = 4242;
+constexpr gid_t kBoardGroup = 4243;
 
 // The game directory, its drop file and configuration given to the board's user.
 void GiveToTheBoardUser(GameDir& dir) {
   dir.UseDoorSys();
-  ASSERT_EQ(chown(dir.path().c_str(), kBoardUser.uid, kBoardUser.gid), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), kBoardUser, kBoardGroup), 0);
   for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
-    ASSERT_EQ(lchown(e.path().c_str(), kBoardUser.uid, kBoardUser.gid), 0) << e.path();
+    ASSERT_EQ(lchown(e.path().c_str(), kBoardUser, kBoardGroup), 0) << e.path();
   }
 }
 
-void ExpectOwnedBy(const fs::path& path, RunAs owner, mode_t mode) {
+// Of the board's user and the game directory's group, with `mode`.
+void ExpectTheBoardUsers(const fs::path& path, mode_t mode) {
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
-  EXPECT_EQ(st.st_uid, owner.uid) << path;
-  EXPECT_EQ(st.st_gid, owner.gid) << path;
+  EXPECT_EQ(st.st_uid, kBoardUser) << path;
+  EXPECT_EQ(st.st_gid, kBoardGroup) << path;
   EXPECT_EQ(st.st_mode & 07777, mode) << path;
 }
 
@@ -237,8 +240,8 @@ TEST(NodeConsole, AVisitRootRunsLeavesTheFolderAndItsSocketToTheGameDirectorysOw
       ASSERT_EQ(mkdir(nodes.c_str(), 0700), 0);
     }
     CallerVisit asRoot(dir);
-    ExpectOwnedBy(nodes, kBoardUser, 0700);
-    ExpectOwnedBy(nodes / "3.sock", kBoardUser, 0600);
+    ExpectTheBoardUsers(nodes, 0700);
+    ExpectTheBoardUsers(nodes / "3.sock", 0600);
     const WhoSaid who = RunWho(dir, {}, {}, kBoardUser);
     EXPECT_EQ(who.exitCode, 0);
     EXPECT_NE(who.text.find("   3  JOHN SMITH"), std::string::npos) << who.text;
@@ -257,7 +260,7 @@ TEST(NodeConsole, AVisitThatCannotOfferItsConsoleSaysWhyOnceInTheLog) {
     const char* what;
     bool needsRoot;
     std::function<void(GameDir&)> apply;
-    std::optional<RunAs> runAs;
+    int user;  // -1: the tests' own
     std::string says;
   } cases[] = {
       {"a symbolic link",
@@ -265,13 +268,12 @@ TEST(NodeConsole, AVisitThatCannotOfferItsConsoleSaysWhyOnceInTheLog) {
        [](GameDir& d) { fs::create_directory_symlink(d.path() / "bulletins", d.path() / "nodes"); },
        {},
        "Node 3 has no console: nodes/ is a symbolic link or no folder.\r\n"},
-      {"another user's folder",
-       true,
+      {"another user's folder", true,
        [](GameDir& d) {
          ASSERT_EQ(mkdir((d.path() / "nodes").c_str(), 0700), 0);
          ASSERT_EQ(chown((d.path() / "nodes").c_str(), 65534, 65534), 0);
        },
-       {},
+       -1,
        "Node 3 has no console: nodes/ belongs to " + bourse::platform::UserNameOf(65534) +
            " with mode 0700, and the door runs as " + me + ": remove it, or give it to " + me +
            ".\r\n"},
@@ -289,7 +291,7 @@ TEST(NodeConsole, AVisitThatCannotOfferItsConsoleSaysWhyOnceInTheLog) {
     SCOPED_TRACE(c.what);
     GameDir dir;
     c.apply(dir);
-    CallerVisit visit(dir, c.runAs);
+    CallerVisit visit(dir, c.user);
     ASSERT_TRUE(visit.caller.Send("\r"));
     ASSERT_TRUE(visit.caller.Shows(21, 0, "Quit")) << "the visit goes on";
     EndTheVisit(visit);

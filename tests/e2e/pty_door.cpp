@@ -155,8 +155,9 @@ Door::Door(const GameDir& dir, DoorStart start) {
     dup2(start.err >= 0 ? start.err : devnull, 2);
     for (int fd : start.keep) fcntl(fd, F_SETFD, 0);
     if (start.ignoreHangUp) signal(SIGHUP, SIG_IGN);
-    if (start.runAs && (setgroups(0, nullptr) != 0 || setgid(start.runAs->gid) != 0 ||
-                        setuid(start.runAs->uid) != 0)) {
+    constexpr gid_t kNogroup = 65534;
+    if (start.user >= 0 && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 ||
+                            setuid(static_cast<uid_t>(start.user)) != 0)) {
       _exit(125);
     }
     execvpe(program.c_str(), argv.data(), envp.data());

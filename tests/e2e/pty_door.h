@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,12 +70,6 @@ inline const std::string kProbeAnswer = "\x1b[1;1R";
 // F8 on the sysop's terminal: the sysop hangs up.
 inline const std::string kF8 = "\x1b[19~";
 
-// A user and group the program runs as (root's tests only).
-struct RunAs {
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
 // How the program is started.
 struct DoorStart {
   std::vector<std::string> args = {"bourse.cfg"};
@@ -89,7 +82,7 @@ struct DoorStart {
   int controllingTerminal = -1;       // a pty slave made the program's controlling terminal
   std::string workingDirectory = {};  // empty: the game directory
   bool ignoreHangUp = false;          // started with SIGHUP ignored, as under nohup
-  std::optional<RunAs> runAs = {};    // empty: the tests' own user
+  int user = -1;  // started as this user id, of group nogroup (a test run as root)
 };
 
 // The program as a child process in the game directory; killed at the end

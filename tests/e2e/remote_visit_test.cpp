@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -92,6 +93,52 @@ TEST(RemoteVisit, OnTheSocketADoor32SysNames) {
   // The board has negotiated with its caller: the door sends no telnet of its own.
   VisitAndHangUp(
       dir, door, sv[0], sv[0], [&] { close(sv[0]); }, false);
+}
+
+// A board that runs its doors as a user of their own on a pty it owns: the
+// door may not open the pty by its name, and uses the descriptor it was
+// given. The open file it shares with the board is non-blocking while the
+// door reads it, and has its own mode back when the visit ends, by the
+// caller's hang-up or by the board's SIGTERM.
+TEST(RemoteVisit, OnStandardIoOfAPtyItMayNotOpenByName) {
+  constexpr int kDoorUser = 4242;
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "SIGTERM" : "the caller hangs up");
+    GameDir dir;
+    dir.UseDoorSys();
+    bourse::testing::PtyPair line = bourse::testing::OpenPtyPair(25, 80);
+    ASSERT_TRUE(line.ok());
+    DoorStart start{
+        .env = {"BOURSE_CALLER=stdio"}, .in = line.slave.get(), .out = line.slave.get()};
+    if (geteuid() == 0) {  // root opens any pty: the door runs as the board's user
+      fs::copy_file(BOURSE_BINARY, dir.path() / "bourse");
+      for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+        ASSERT_EQ(lchown(e.path().c_str(), kDoorUser, kDoorUser), 0) << e.path();
+      }
+      ASSERT_EQ(chown(dir.path().c_str(), kDoorUser, kDoorUser), 0);
+      start.program = (dir.path() / "bourse").string();
+      start.user = kDoorUser;
+    } else {
+      ASSERT_EQ(chmod(line.path.c_str(), 0), 0);
+    }
+    const int boardsMode = fcntl(line.slave.get(), F_GETFL);
+    Door door(dir, start);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(line.master.get(), kProbe, seen)) << seen;
+    Send(line.master.get(), kProbeAnswer);
+    ASSERT_TRUE(ReadUntil(line.master.get(), "ENTER", seen)) << seen;
+    EXPECT_NE(fcntl(line.slave.get(), F_GETFL) & O_NONBLOCK, 0) << "the door reads the board's";
+    if (stopped) {
+      door.Signal(SIGTERM);
+    } else {
+      line.master.Reset();
+    }
+    EXPECT_EQ(door.WaitForExit(5s), 0);
+    EXPECT_EQ(fcntl(line.slave.get(), F_GETFL), boardsMode);
+    EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+    const std::string log = WithoutClock(ReadFile(dir.path() / "bourse.log"));
+    EXPECT_NE(log.find("JOHN SMITH enter the game"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -64,19 +64,40 @@ TEST(StopSignals, EndALocalVisitInOrder) {
   }
 }
 
+// The end line in bourse.log of a visit that entered the game and was ended
+// by `sig`: the board's hang-up is the caller's, any other signal is not.
+std::string EndLineOf(int sig) {
+  return std::string("JOHN SMITH left at <TIME> without a finished play: ") +
+         (sig == SIGHUP ? "the caller hung up." : "stopped by a signal.");
+}
+
 TEST(StopSignals, EndARemoteVisitInOrder) {
-  for (int sig : kStopSignals) {
-    SCOPED_TRACE(strsignal(sig));
-    GameDir dir;
-    dir.UseDoorSys("COM1:");
-    std::vector<std::string> env = SysopEnvironment("3");
-    env.push_back("BOURSE_CALLER=stdio");
-    std::unique_ptr<RemoteCaller> caller = CallerOnPty(dir, {.env = env});
-    ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
-    caller->Settle();
-    caller->door().Signal(sig);
-    EXPECT_EQ(caller->WaitForExit(), 0);
-    EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (const bool door32 : {false, true}) {  // the caller on standard I/O, or on a socket
+      SCOPED_TRACE(std::string(strsignal(sig)) + (door32 ? " DOOR32.SYS socket" : " stdio"));
+      GameDir dir;
+      std::unique_ptr<RemoteCaller> caller;
+      if (door32) {
+        SocketPair line = MakeSocketPair();
+        dir.UseDropFile("DOOR32.SYS", Door32SysText("2", std::to_string(line.door.get())));
+        caller = CallerOnSocket(dir, {.env = SysopEnvironment("3")}, line.door.get(),
+                                std::move(line.caller));
+      } else {
+        dir.UseDoorSys("COM1:");
+        std::vector<std::string> env = SysopEnvironment("3");
+        env.push_back("BOURSE_CALLER=stdio");
+        caller = CallerOnPty(dir, {.env = env});
+      }
+      ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
+      caller->Settle();
+      caller->door().Signal(sig);
+      EXPECT_EQ(caller->WaitForExit(), 0);
+      if (!door32) {
+        EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+      }
+      const std::string log = WithoutClock(ReadFile(dir.path() / "bourse.log"));
+      EXPECT_NE(log.find(EndLineOf(sig) + "\r\n"), std::string::npos) << log;
+    }
   }
 }
 
