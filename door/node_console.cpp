@@ -3,10 +3,13 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "platform/os.h"
 #include "platform/retry.h"
@@ -25,29 +28,82 @@ constexpr int kChunksPerPump = 16;
 // How long the end of the visit waits for a watcher to take its last screen.
 constexpr auto kLastScreenWait = std::chrono::milliseconds(1000);
 
-bool MayAttach(uid_t uid) {
-  return uid == geteuid() || uid == 0;
+// What the visit could not do with nodes/, for the sysop.
+std::string FolderProblem(const platform::PrivateFolder& folder, platform::Owner owner) {
+  const std::string folderName = std::string(kNodesFolder) + "/";
+  switch (folder.state) {
+    case platform::FolderState::NotAFolder:
+      return folderName + " is a symbolic link or no folder";
+    case platform::FolderState::NotOurs: {
+      // Root makes it the game directory owner's; anyone else, their own.
+      const uid_t user = geteuid() == 0 ? owner.uid : geteuid();
+      const std::string name = platform::UserNameOf(user);
+      return folderName + " " + HolderText(folder.st.st_uid, folder.st.st_mode) +
+             ", and the door runs as " + platform::UserNameOf(geteuid()) +
+             (user != geteuid() ? " for the game directory's owner " + name : "") +
+             ": remove it, or give it to " + name;
+    }
+    case platform::FolderState::Ready:
+    case platform::FolderState::Failed:
+      break;
+  }
+  return folderName + " cannot be made or opened: " + std::strerror(folder.error);
+}
+
+platform::Owner GameDirectoryOwner() {
+  struct stat st {};
+  if (stat(".", &st) != 0) return {geteuid(), getegid()};
+  return {st.st_uid, st.st_gid};
 }
 
 }  // namespace
 
-std::unique_ptr<NodeConsole> NodeConsole::Offer(int node, ConsoleParts parts, FactsSource facts) {
-  if (node < 0 || node > kHighestNode) return nullptr;
-  if (platform::MakePrivateFolder(kNodesFolder) != platform::FolderState::Ready) return nullptr;
-  platform::UnixListener::Result opened = platform::UnixListener::Open(NodeSocketPath(node));
-  if (opened.opened != platform::UnixListener::Opened::Listening) return nullptr;
-  auto console =
-      std::make_unique<NodeConsole>(node, parts, std::move(facts), std::move(*opened.listener));
-  if (!console->events_.valid()) return nullptr;
-  return console;
+NodeConsole::Offered NodeConsole::Offer(int node, ConsoleParts parts, FactsSource facts) {
+  const std::string noConsole = "Node " + std::to_string(node) + " has no console: ";
+  if (node < 0 || node > kHighestNode) {
+    return {nullptr, noConsole + "consoles are offered for nodes 0 to " +
+                         std::to_string(kHighestNode) + "."};
+  }
+  const platform::Owner owner = GameDirectoryOwner();
+  const platform::PrivateFolder folder = platform::MakePrivateFolder(kNodesFolder, owner);
+  if (folder.state != platform::FolderState::Ready) {
+    return {nullptr, noConsole + FolderProblem(folder, owner) + "."};
+  }
+  const std::string path = NodeSocketPath(node);
+  platform::UnixListener::Result opened = platform::UnixListener::Open(path, owner);
+  switch (opened.opened) {
+    case platform::UnixListener::Opened::Listening:
+      break;
+    case platform::UnixListener::Opened::InUse:
+      return {nullptr,
+              noConsole + "a live visit holds " + path + " (give every line its own node number)."};
+    case platform::UnixListener::Opened::Failed:
+      return {nullptr, noConsole + path + " cannot be made: " + std::strerror(opened.error) + "."};
+  }
+  auto console = std::make_unique<NodeConsole>(node, parts, std::move(facts),
+                                               std::move(*opened.listener), owner.uid);
+  if (!console->events_.valid()) {
+    return {nullptr,
+            noConsole + "its connections cannot be watched: " + std::strerror(errno) + "."};
+  }
+  return {std::move(console), ""};
 }
 
 NodeConsole::NodeConsole(int node, ConsoleParts parts, FactsSource facts,
-                         platform::UnixListener listener)
-    : node_(node), parts_(parts), facts_(std::move(facts)), listener_(std::move(listener)) {
+                         platform::UnixListener listener, uid_t gameOwner)
+    : node_(node),
+      gameOwner_(gameOwner),
+      parts_(parts),
+      facts_(std::move(facts)),
+      listener_(std::move(listener)) {
   if (!events_.valid() || !events_.Add(listener_.fd(), platform::Interest::Read)) return;
   parts_.waiter.Watch(events_.fd());
   parts_.screen.SetMirror(this);
+}
+
+bool NodeConsole::MayAttach(uid_t uid) const {
+  // The game directory's owner may watch a visit root runs there: the socket is given to it.
+  return uid == geteuid() || uid == 0 || (geteuid() == 0 && uid == gameOwner_);
 }
 
 NodeConsole::~NodeConsole() {
@@ -166,8 +222,11 @@ void NodeConsole::Welcome(platform::UniqueFd fd) {
   peer.fd = std::move(fd);
   if (!events_.Add(peer.fd.get(), platform::Interest::Read)) return;
   if (!peerOf || !MayAttach(peerOf->uid)) {
-    Refuse(peer, "Only " + platform::UserNameOf(geteuid()) + ", the user the door runs as, may " +
-                     "watch node " + std::to_string(node_) + ".");
+    std::string who = platform::UserNameOf(geteuid()) + ", the user the door runs as,";
+    if (geteuid() == 0 && gameOwner_ != 0) {
+      who += " or " + platform::UserNameOf(gameOwner_) + ", the game directory's owner,";
+    }
+    Refuse(peer, "Only " + who + " may watch node " + std::to_string(node_) + ".");
     return;
   }
   peer.uid = peerOf->uid;

@@ -4,7 +4,8 @@
 // not yet asked for anything, and the one watcher: the watcher's renderer,
 // its unsent bytes and its keys. Everything it listens on sits behind one
 // descriptor in the visit's waiter, so listening costs a waiting visit
-// nothing. Only this program's own user (or root) may attach.
+// nothing. Only this program's own user, the game directory's owner (when
+// root runs the visit) or root may attach.
 #pragma once
 
 #include <sys/types.h>
@@ -43,11 +44,15 @@ using FactsSource = std::function<NodeFacts()>;
 
 class NodeConsole final : public platform::ScreenMirror {
  public:
-  // Listens on the node's socket in the current folder's nodes/ folder.
-  // nullptr when the folder is not this user's, another live visit holds
-  // the node, or the socket cannot be made: the visit then goes on without.
-  static std::unique_ptr<NodeConsole> Offer(int node, ConsoleParts parts, FactsSource facts);
-  NodeConsole(int node, ConsoleParts parts, FactsSource facts, platform::UnixListener listener);
+  struct Offered;
+  // Listens on the node's socket in the nodes/ folder of the current folder
+  // (the game directory); what root makes there is given to the game
+  // directory's owner. No console, and why, when the folder is not this
+  // user's, another live visit holds the node, or the socket cannot be made:
+  // the visit then goes on without.
+  static Offered Offer(int node, ConsoleParts parts, FactsSource facts);
+  NodeConsole(int node, ConsoleParts parts, FactsSource facts, platform::UnixListener listener,
+              uid_t gameOwner);
   // Tells the watcher the visit has ended, gives it a moment to take the
   // last screen, closes every connection and removes the socket.
   ~NodeConsole() override;
@@ -134,7 +139,11 @@ class NodeConsole final : public platform::ScreenMirror {
   void Drop(Peer& peer);
   platform::KeyText WatcherKey();
 
+  // Whether a client of this user may attach.
+  bool MayAttach(uid_t uid) const;
+
   int node_;
+  uid_t gameOwner_;  // the game directory's owner
   ConsoleParts parts_;
   FactsSource facts_;
   platform::UnixListener listener_;
@@ -143,6 +152,11 @@ class NodeConsole final : public platform::ScreenMirror {
   std::optional<Watcher> watcher_;
   Keys keys_{*this};
   bool lastFromWatcher_ = false;
+};
+
+struct NodeConsole::Offered {
+  std::unique_ptr<NodeConsole> console;
+  std::string problem;  // why there is none, for the game's log: "Node 3 has no console: ..."
 };
 
 }  // namespace bourse::door

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,12 +31,6 @@ std::string ShownName(const std::string& gameDir) {
   std::error_code err;
   const std::filesystem::path here = std::filesystem::current_path(err);
   return err ? std::string("This folder") : here.string();
-}
-
-std::string ModeText(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
 }
 
 // Who may own the nodes' folder, for the sysop.
@@ -78,8 +71,7 @@ NodeSockets::Result NodeSockets::Find(const std::string& gameDir, std::string_vi
   const uid_t owner = gameSt.st_uid;
   const uid_t holder = nodes.st.st_uid;
   if ((holder != owner && holder != 0) || (nodes.st.st_mode & 07777) != kNodesMode) {
-    return Problem(Found::Untrusted, nodesShown + " belongs to " + platform::UserNameOf(holder) +
-                                         " with mode " + ModeText(nodes.st.st_mode) +
+    return Problem(Found::Untrusted, nodesShown + " " + HolderText(holder, nodes.st.st_mode) +
                                          ": nothing in it is the door's. It must be " +
                                          TrustedOwners(owner) + ", with mode 0700.");
   }

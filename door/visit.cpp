@@ -179,8 +179,10 @@ bool Visit::OfferConsole(int node, FactsSource facts) {
   // The local keyboard is asked for each time: it changes when the sysop's
   // terminal opens or goes.
   auto local = [this]() -> platform::Keyboard& { return *parts_.keyboard; };
-  console_ = NodeConsole::Offer(node, {local, *parts_.screen, *parts_.waiter, *parts_.clock},
-                                std::move(facts));
+  NodeConsole::Offered offered = NodeConsole::Offer(
+      node, {local, *parts_.screen, *parts_.waiter, *parts_.clock}, std::move(facts));
+  console_ = std::move(offered.console);
+  consoleProblem_ = std::move(offered.problem);
   return console_ != nullptr;
 }
 

@@ -185,9 +185,11 @@ class Visit {
   void WaitUntil(platform::SteadyTime deadline, int alsoFd = -1);
 
   // Offers the node's console on its socket for the rest of the visit; false
-  // when it cannot be offered (the visit goes on without).
+  // when it cannot be offered (the visit goes on without, and
+  // consoleProblem() says why, for the game's log).
   bool OfferConsole(int node, FactsSource facts);
   NodeConsole* console() { return console_.get(); }
+  const std::string& consoleProblem() const { return consoleProblem_; }
 
  private:
   // Lets go of the open terminal: out of the waiter, its renderer and
@@ -221,6 +223,7 @@ class Visit {
   std::vector<std::string> sysopNote_;
   // After the parts, so it goes first while the screen and the waiter it uses are still there.
   std::unique_ptr<NodeConsole> console_;
+  std::string consoleProblem_;  // why the console was not offered
 };
 
 // The command text of a list of arguments: joined by single blanks, leading

@@ -2,8 +2,10 @@
 #include "door/watch_protocol.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/line_io.h"
+#include "platform/os.h"
 #include "platform/text.h"
 
 namespace bourse::door {
@@ -43,6 +45,12 @@ std::string NodeSocketPath(int node) {
   path += '/';
   path += NodeSocketName(node);
   return path;
+}
+
+std::string HolderText(uid_t uid, unsigned mode) {
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", mode & 07777);
+  return "belongs to " + platform::UserNameOf(uid) + " with mode " + octal;
 }
 
 std::optional<int> NodeOfSocketName(std::string_view name) {

@@ -9,6 +9,8 @@
 // (WHO) reads the Info and goes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,6 +26,8 @@ namespace bourse::door {
 inline constexpr const char* kNodesFolder = "nodes";
 std::string NodeSocketName(int node);
 std::string NodeSocketPath(int node);
+// Who holds the nodes' folder, for the sysop: "belongs to bbs with mode 0700".
+std::string HolderText(uid_t uid, unsigned mode);
 // The node of a socket's file name ("3.sock"); nullopt for any other name.
 std::optional<int> NodeOfSocketName(std::string_view name);
 // Node numbers a console is offered for (the drop files' 16-bit field, not below 0).

@@ -51,6 +51,8 @@ void OpenLog(Play& play) {
   play.log.Append(LogSeparator() + "\r\n");
   play.log.Append(play.v.cs().userName + " enter the game on " + play.v.DateText() + " at " +
                   play.v.TimeText() + ".\r\n");
+  // A remote visit without its console says why, rather than run silently without.
+  if (!play.v.consoleProblem().empty()) play.log.Append(play.v.consoleProblem() + "\r\n");
 }
 
 void SeedRandom(Play& play) {

@@ -1,5 +1,6 @@
 // fork, the child's process group, signals and descriptors, exec, and the
-// end: waited for through a pidfd, or brought about by SIGHUP and SIGKILL.
+// end: waited for through a pidfd, or brought about by SIGHUP and SIGKILL
+// for the child and everything it started.
 #include "platform/child_process.h"
 
 #include <poll.h>
@@ -9,9 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <set>
 
+#include "platform/descendants.h"
 #include "platform/retry.h"
 
 namespace bourse::platform {
@@ -22,6 +26,9 @@ namespace {
 constexpr std::chrono::milliseconds kKillWait{1000};
 // How often the end is asked where the system gives no pidfd.
 constexpr std::chrono::milliseconds kEndPoll{20};
+// The most processes one wait watches; an end among the others is seen at
+// the next wake, or after the grace.
+constexpr size_t kMostWatched = 64;
 
 // SIGTTOU held back while this process, maybe no longer the terminal's
 // foreground, hands the foreground on: otherwise the call would stop it.
@@ -90,6 +97,7 @@ std::optional<ChildOnTerminal> ChildOnTerminal::Start(const std::string& program
   const int ttyFd = terminalFd >= 0 ? terminalFd : STDIN_FILENO;
   // The foreground is handed on only by its holder, on its own terminal.
   const bool foreground = isatty(ttyFd) && tcgetpgrp(ttyFd) == getpgrp();
+  AdoptOrphans();  // before there are any
   const pid_t pid = fork();
   if (pid < 0) return std::nullopt;
   if (pid == 0) ExecOnTerminal(program, terminalFd, ttyFd, foreground);
@@ -115,8 +123,7 @@ ChildOnTerminal::ChildOnTerminal(ChildOnTerminal&& other) noexcept
 
 ChildOnTerminal::~ChildOnTerminal() {
   if (pid_ < 0) return;
-  if (!status_) Stop();
-  GiveForegroundBack();
+  Stop();
 }
 
 std::optional<int> ChildOnTerminal::Ended() {
@@ -135,32 +142,71 @@ std::optional<int> ChildOnTerminal::Ended() {
   return status_;
 }
 
-bool ChildOnTerminal::EndedWithin(std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!Ended()) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    if (exitFd_.valid()) {
-      pollfd p{exitFd_.get(), POLLIN, 0};
-      poll(&p, 1, static_cast<int>(left.count()));  // an interruption only asks again
-    } else {
-      const timespec step{0, std::chrono::nanoseconds(kEndPoll).count()};
-      nanosleep(&step, nullptr);
-    }
-  }
-  return true;
-}
-
 void ChildOnTerminal::Stop(std::chrono::milliseconds grace) {
-  if (pid_ < 0 || Ended()) return;
-  SignalGroup(pid_, SIGHUP);
-  SignalGroup(pid_, SIGCONT);
-  if (!EndedWithin(grace)) {
-    SignalGroup(pid_, SIGKILL);
-    EndedWithin(kKillWait);
+  if (pid_ < 0) return;
+  if (!EndAllBy(SIGHUP, std::chrono::steady_clock::now() + grace)) {
+    EndAllBy(SIGKILL, std::chrono::steady_clock::now() + kKillWait);
   }
   GiveForegroundBack();
+}
+
+bool ChildOnTerminal::EndAllBy(int sig, SteadyTime end) {
+  std::set<pid_t> told;
+  auto tell = [&](pid_t pid, bool group) {
+    if (!told.insert(pid).second) return;
+    const auto send = [&](int s) { group ? SignalGroup(pid, s) : void(kill(pid, s)); };
+    send(sig);
+    if (sig == SIGHUP) send(SIGCONT);  // a stopped job hears it only once it runs
+  };
+  for (;;) {
+    const bool childRuns = !Ended();
+    if (childRuns) tell(pid_, true);
+    const std::vector<pid_t> running = OthersRunning();
+    for (pid_t pid : running) tell(pid, false);
+    if (!childRuns && running.empty()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    WaitForAnEnd(running, end);
+  }
+}
+
+std::vector<pid_t> ChildOnTerminal::OthersRunning() {
+  std::vector<pid_t> running;
+  for (const Descendant& d : Descendants()) {
+    if (d.pid == pid_) continue;  // its end is Ended's to take
+    if (!d.ended) {
+      running.push_back(d.pid);
+    } else if (d.parent == getpid()) {
+      waitpid(d.pid, nullptr, WNOHANG);  // an orphan that came here, ended
+    }
+  }
+  return running;
+}
+
+void ChildOnTerminal::WaitForAnEnd(const std::vector<pid_t>& running, SteadyTime end) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return;
+  std::vector<UniqueFd> owned;
+  std::vector<pollfd> fds;
+  bool everyEndTold = status_ || exitFd_.valid();
+  if (!status_ && exitFd_.valid()) fds.push_back({exitFd_.get(), POLLIN, 0});
+  for (pid_t pid : running) {
+    UniqueFd fd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (!fd.valid()) {
+      everyEndTold = everyEndTold && errno == ESRCH;  // ended meanwhile, or no pidfds here
+      continue;
+    }
+    if (fds.size() >= kMostWatched) break;
+    fds.push_back({fd.get(), POLLIN, 0});
+    owned.push_back(std::move(fd));
+  }
+  if (!everyEndTold || fds.empty()) {
+    // Nothing tells an end: looked for again shortly.
+    const timespec pause{0, std::chrono::nanoseconds(std::min(left, kEndPoll)).count()};
+    nanosleep(&pause, nullptr);
+    return;
+  }
+  poll(fds.data(), fds.size(), static_cast<int>(left.count()));  // an interruption only asks again
 }
 
 void ChildOnTerminal::GiveForegroundBack() {

@@ -5,7 +5,11 @@
 // foreground group while it runs, so that the terminal's interrupt and quit
 // keys reach it alone and this program's own stop signals stay its own.
 // Whoever holds it waits for its end with the rest of its work (exitFd), and
-// ends it when it must: hung up first, killed after a grace period.
+// ends it when it must: hung up first, killed after a grace period. What it
+// started goes with it, also a job in a process group or a session of its
+// own: this program is made the reaper of the child's orphans, so all of
+// them stay below it (platform/descendants), and the holder starts no other
+// child meanwhile.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fd.h"
 
@@ -29,7 +34,8 @@ class ChildOnTerminal {
   ChildOnTerminal(ChildOnTerminal&& other) noexcept;
   ChildOnTerminal& operator=(ChildOnTerminal&&) = delete;
   ChildOnTerminal(const ChildOnTerminal&) = delete;
-  // Stops the child if it still runs, and gives the terminal's foreground back.
+  // Stops the child and what it started if they still run, and gives the
+  // terminal's foreground back.
   ~ChildOnTerminal();
 
   // Readable once the child has ended; -1 where the system gives no such
@@ -39,14 +45,23 @@ class ChildOnTerminal {
   // be started, -1 when a signal ended it or the system reaped it unasked,
   // under an inherited SIGCHLD ignore); nullopt while it runs.
   std::optional<int> Ended();
-  // Ends it: SIGHUP (and SIGCONT, for a stopped job) to its process group,
-  // then SIGKILL to the group when it has not ended within `grace`.
+  // Ends it and every process it started that still runs (after its own
+  // end too): SIGHUP (and SIGCONT, for a stopped job) to its process group
+  // and to each of them, then SIGKILL to whatever has not ended within
+  // `grace`. A process of another user (sudo) is out of its reach.
   void Stop(std::chrono::milliseconds grace = kStopGrace);
 
  private:
+  using SteadyTime = std::chrono::steady_clock::time_point;
   ChildOnTerminal(pid_t pid, int terminalFd, bool foreground);
-  // Waits up to `limit` for the end; true once it has ended.
-  bool EndedWithin(std::chrono::milliseconds limit);
+  // Sends `sig` to the child's group and to every process below this one,
+  // each once, until all have ended or `end` comes; true once they have.
+  bool EndAllBy(int sig, SteadyTime end);
+  // The processes below this one that still run, but the child; the ended
+  // ones that came to this process reaped.
+  std::vector<pid_t> OthersRunning();
+  // Waits until one of them (or the child) ends, or `end` comes.
+  void WaitForAnEnd(const std::vector<pid_t>& running, SteadyTime end);
   void GiveForegroundBack();
 
   pid_t pid_ = -1;

@@ -1,6 +1,6 @@
 // Unix sockets: the private folder, the listener and its hand-over from a
-// dead owner, a folder opened for judging, connecting, and the peer's
-// credentials.
+// dead owner, what root makes given to the user it is for, a folder opened for judging, connecting,
+// and the peer's credentials.
 #include "platform/unix_socket.h"
 
 #include <fcntl.h>
@@ -43,25 +43,66 @@ std::string ScratchName(const std::string& path) {
   return dir + "." + base + "." + std::to_string(getpid());
 }
 
+// Gives the socket just made at `path` to `owner` (root only). It is held by
+// a descriptor of the entry itself, no link followed, and given only when it
+// is a socket with no other name: a hard link put in its place meanwhile
+// names a file of someone else's, which must stay theirs.
+int GiveSocket(const std::string& path, Owner owner) {
+  UniqueFd entry(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!entry.valid() || fstat(entry.get(), &st) != 0) return errno;
+  if (!S_ISSOCK(st.st_mode) || st.st_nlink != 1) return EPERM;
+  if (st.st_uid == owner.uid && st.st_gid == owner.gid) return 0;
+  return fchownat(entry.get(), "", owner.uid, owner.gid, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
 UnixListener::Result NotOpened(int error) {
   return {UnixListener::Opened::Failed, std::nullopt, error};
 }
 
 }  // namespace
 
-FolderState MakePrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return FolderState::Failed;
+PrivateFolder MakePrivateFolder(const std::string& path, Owner owner) {
+  PrivateFolder folder;
+  auto failed = [&folder](FolderState state) {
+    folder.state = state;
+    folder.error = errno;
+    return folder;
+  };
+  if (mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+    return failed(FolderState::Failed);
+  }
   UniqueFd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir.valid()) {
-    return errno == ENOTDIR || errno == ELOOP ? FolderState::NotAFolder : FolderState::Failed;
+    if (errno == ENOTDIR || errno == ELOOP) return failed(FolderState::NotAFolder);
+    // Another user's folder that this one may not even open.
+    const int error = errno;
+    if (lstat(path.c_str(), &folder.st) == 0 && S_ISDIR(folder.st.st_mode) &&
+        folder.st.st_uid != geteuid()) {
+      folder.state = FolderState::NotOurs;
+      return folder;
+    }
+    errno = error;
+    return failed(FolderState::Failed);
   }
-  struct stat st {};
-  if (fstat(dir.get(), &st) != 0) return FolderState::Failed;
-  if (st.st_uid != geteuid()) return FolderState::NotOurs;
-  if ((st.st_mode & 07777) != kPrivateFolderMode && fchmod(dir.get(), kPrivateFolderMode) != 0) {
-    return FolderState::Failed;
+  if (fstat(dir.get(), &folder.st) != 0) return failed(FolderState::Failed);
+  const bool root = geteuid() == 0;
+  const uid_t holder = folder.st.st_uid;
+  if (root ? holder != owner.uid && holder != 0 : holder != geteuid()) {
+    folder.state = FolderState::NotOurs;
+    return folder;
   }
-  return FolderState::Ready;
+  // Through the descriptor: whatever is renamed meanwhile, only this folder changes.
+  if (root && (holder != owner.uid || folder.st.st_gid != owner.gid)) {
+    if (fchown(dir.get(), owner.uid, owner.gid) != 0) return failed(FolderState::Failed);
+  }
+  if ((folder.st.st_mode & 07777) != kPrivateFolderMode &&
+      fchmod(dir.get(), kPrivateFolderMode) != 0) {
+    return failed(FolderState::Failed);
+  }
+  fstat(dir.get(), &folder.st);
+  folder.state = FolderState::Ready;
+  return folder;
 }
 
 std::optional<PeerCredentials> PeerOf(int fd) {
@@ -127,7 +168,7 @@ Connection ConnectAt(int dirFd, const std::string& name) {
   return c;
 }
 
-UnixListener::Result UnixListener::Open(const std::string& path) {
+UnixListener::Result UnixListener::Open(const std::string& path, std::optional<Owner> owner) {
   const std::string scratch = ScratchName(path);
   sockaddr_un address;
   if (!AddressOf(scratch, address)) return NotOpened(ENAMETOOLONG);
@@ -142,6 +183,9 @@ UnixListener::Result UnixListener::Open(const std::string& path) {
     return NotOpened(error);
   };
   if (chmod(scratch.c_str(), kPrivateSocketMode) != 0) return dropScratch(errno);
+  if (owner && geteuid() == 0) {
+    if (const int error = GiveSocket(scratch, *owner)) return dropScratch(error);
+  }
   if (listen(fd.get(), kBacklog) != 0) return dropScratch(errno);
 
   const Connection existing = ConnectTo(path);

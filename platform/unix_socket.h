@@ -1,9 +1,9 @@
 // Unix-domain stream sockets as owners: a private folder for them, a
 // listener that takes a path over from a crashed owner and removes it when it
-// goes, a connection to a path or to a name in a folder held open, a folder
-// opened as it is (no link followed) for a client to judge, and the
-// credentials of the process at the other end. Every descriptor is
-// non-blocking and close-on-exec.
+// goes, both given to the user they are for when root makes them, a connection to a path or to a
+// name in a folder held open, a folder opened as it is (no link followed) for a client to judge,
+// and the credentials of the process at the other end. Every descriptor is non-blocking and
+// close-on-exec.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,12 +16,26 @@
 
 namespace bourse::platform {
 
-enum class FolderState { Ready, NotOurs, NotAFolder, Failed };
+// The user and group a folder and its sockets are for (those of the folder
+// they sit in): what root makes there is given to them, so that root never
+// leaves that user a folder or a socket it cannot open.
+struct Owner {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
 
-// Makes `path` a folder of mode 0700 of this process's user: made when
-// missing, its mode tightened when it is ours; refused when it is a symbolic
-// link, no folder, or another user's.
-FolderState MakePrivateFolder(const std::string& path);
+enum class FolderState { Ready, NotOurs, NotAFolder, Failed };
+struct PrivateFolder {
+  FolderState state = FolderState::Failed;
+  struct stat st {};  // the folder, when Ready or NotOurs
+  int error = 0;      // errno of a failure
+};
+
+// Makes `path` a folder of mode 0700 of this process's user, or, when root
+// runs the program, of `owner`: made when missing, given to `owner` by root
+// (also when an earlier run of root's left it root's), its mode tightened;
+// refused when it is a symbolic link, no folder, or someone else's.
+PrivateFolder MakePrivateFolder(const std::string& path, Owner owner);
 
 // The process at the other end of a Unix socket, as the kernel saw it connect.
 struct PeerCredentials {
@@ -66,8 +80,8 @@ class UnixListener {
   // own beside the path and renamed over it once it listens, so the path
   // never names a socket that refuses; a socket left at the path by a
   // process that died is replaced, one that a live process listens on is
-  // kept (InUse).
-  static Result Open(const std::string& path);
+  // kept (InUse). Made by root, it is given to `owner` when one is named.
+  static Result Open(const std::string& path, std::optional<Owner> owner = std::nullopt);
 
   UnixListener(UnixListener&& other) noexcept;
   UnixListener& operator=(UnixListener&&) = delete;

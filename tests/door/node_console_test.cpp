@@ -28,14 +28,15 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override {
     std::ofstream("sysop.cfg") << "the file a game directory holds\n";
     auto local = [this]() -> platform::Keyboard& { return keyboard_; };
-    console_ = NodeConsole::Offer(5, {local, screen_, waiter_, clock_}, [] {
+    NodeConsole::Offered offered = NodeConsole::Offer(5, {local, screen_, waiter_, clock_}, [] {
       NodeFacts f;
       f.caller = "JOHN SMITH";
       f.minutesLeft = 42;
       f.arrived = "14:05";
       return f;
     });
-    ASSERT_NE(console_, nullptr);
+    console_ = std::move(offered.console);
+    ASSERT_NE(console_, nullptr) << offered.problem;
   }
   void TearDown() override { console_.reset(); }
 

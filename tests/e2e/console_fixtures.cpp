@@ -8,11 +8,15 @@
 
 namespace bourse::e2e {
 
-CallerVisit::CallerVisit(GameDir& d) : dir(d) {
+CallerVisit::CallerVisit(GameDir& d, int user) : dir(d) {
   dir.UseDoorSys();
   std::vector<std::string> env = SysopEnvironment("7");
   env.push_back("BOURSE_COM1=stdio");
-  door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave()});
+  // The caller's terminal is the user's, as a login makes it.
+  if (user >= 0) {
+    EXPECT_EQ(fchown(caller.slave(), static_cast<uid_t>(user), static_cast<gid_t>(-1)), 0);
+  }
+  door.emplace(dir, DoorStart{.env = env, .controllingTerminal = caller.slave(), .user = user});
   EXPECT_TRUE(caller.WaitFor([&](const platform::ScreenModel&) {
     return caller.received().find(kProbe) != std::string::npos;
   }));
@@ -37,11 +41,12 @@ Watcher::Watcher(const GameDir& dir, const std::vector<std::string>& env,
                  .controllingTerminal = terminal.slave(),
                  .workingDirectory = where}) {}
 
-WhoSaid RunWho(const GameDir& dir, const std::vector<std::string>& extra,
-               const std::string& where) {
+WhoSaid RunWho(const GameDir& dir, const std::vector<std::string>& extra, const std::string& where,
+               int user) {
   int out[2];
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  Door who(dir, {.args = Words({"WHO"}, extra), .out = out[1], .workingDirectory = where});
+  Door who(dir,
+           {.args = Words({"WHO"}, extra), .out = out[1], .workingDirectory = where, .user = user});
   close(out[1]);
   WhoSaid said;
   said.text = ReadToEnd(out[0]);

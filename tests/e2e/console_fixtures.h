@@ -14,10 +14,10 @@ namespace bourse::e2e {
 
 // The caller of DOOR.SYS (JOHN SMITH on node 3, 60 minutes) on a pty that
 // is the door's standard input, output and controlling terminal, waiting at
-// the title screen's prompt.
+// the title screen's prompt; run as the user id `user` when one is named.
 class CallerVisit {
  public:
-  explicit CallerVisit(GameDir& d);
+  explicit CallerVisit(GameDir& d, int user = -1);
   GameDir& dir;
   SysopTerminal caller;
   std::optional<Door> door;
@@ -34,13 +34,13 @@ class Watcher {
 };
 
 // What `bourse WHO` (and `extra` words) prints when run in `where` (empty:
-// the game directory), and its exit code.
+// the game directory) as the user id `user` (-1: the tests' user), and its exit code.
 struct WhoSaid {
   std::string text;
   int exitCode = -1;
 };
 WhoSaid RunWho(const GameDir& dir, const std::vector<std::string>& extra = {},
-               const std::string& where = {});
+               const std::string& where = {}, int user = -1);
 // What `bourse WHO` prints in the game directory, where it ends with 0.
 std::string Who(const GameDir& dir);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -196,3 +197,120 @@ TEST(NodeConsole, ASocketLeftByAVisitThatDiedIsNoNodeInPlayAndTheNextVisitTakesI
 }
 
 }  // namespace
+
+// ---- The nodes' folder and who made it
+
+// The board's user and the game directory's group.
+constexpr uid_t kBoardUser = 4242;
+constexpr gid_t kBoardGroup = 4243;
+
+// The game directory, its drop file and configuration given to the board's user.
+void GiveToTheBoardUser(GameDir& dir) {
+  dir.UseDoorSys();
+  ASSERT_EQ(chown(dir.path().c_str(), kBoardUser, kBoardGroup), 0);
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+    ASSERT_EQ(lchown(e.path().c_str(), kBoardUser, kBoardGroup), 0) << e.path();
+  }
+}
+
+// Of the board's user and the game directory's group, with `mode`.
+void ExpectTheBoardUsers(const fs::path& path, mode_t mode) {
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+  EXPECT_EQ(st.st_uid, kBoardUser) << path;
+  EXPECT_EQ(st.st_gid, kBoardGroup) << path;
+  EXPECT_EQ(st.st_mode & 07777, mode) << path;
+}
+
+void EndTheVisit(CallerVisit& visit) {
+  visit.caller.HangUp();
+  EXPECT_EQ(visit.door->WaitForExit(kScreenWait), 0);
+}
+
+TEST(NodeConsole, AVisitRootRunsLeavesTheFolderAndItsSocketToTheGameDirectorysOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+  GameDir dir;
+  GiveToTheBoardUser(dir);
+  const fs::path nodes = dir.path() / "nodes";
+  // Made by this visit, and left root's by an earlier one.
+  for (bool leftByRoot : {false, true}) {
+    SCOPED_TRACE(leftByRoot ? "nodes/ left root's" : "no nodes/ yet");
+    if (leftByRoot) {
+      fs::remove_all(nodes);
+      ASSERT_EQ(mkdir(nodes.c_str(), 0700), 0);
+    }
+    CallerVisit asRoot(dir);
+    ExpectTheBoardUsers(nodes, 0700);
+    ExpectTheBoardUsers(nodes / "3.sock", 0600);
+    const WhoSaid who = RunWho(dir, {}, {}, kBoardUser);
+    EXPECT_EQ(who.exitCode, 0);
+    EXPECT_NE(who.text.find("   3  JOHN SMITH"), std::string::npos) << who.text;
+    EndTheVisit(asRoot);
+  }
+  CallerVisit asTheBoardUser(dir, kBoardUser);
+  const WhoSaid who = RunWho(dir, {}, {}, kBoardUser);
+  EXPECT_NE(who.text.find("   3  JOHN SMITH"), std::string::npos) << who.text;
+  EXPECT_EQ(ReadFile(dir.path() / "bourse.log").find("has no console"), std::string::npos);
+  EndTheVisit(asTheBoardUser);
+}
+
+TEST(NodeConsole, AVisitThatCannotOfferItsConsoleSaysWhyOnceInTheLog) {
+  const std::string me = Me();
+  const struct {
+    const char* what;
+    bool needsRoot;
+    std::function<void(GameDir&)> apply;
+    int user;  // -1: the tests' own
+    std::string says;
+  } cases[] = {
+      {"a symbolic link",
+       false,
+       [](GameDir& d) { fs::create_directory_symlink(d.path() / "bulletins", d.path() / "nodes"); },
+       {},
+       "Node 3 has no console: nodes/ is a symbolic link or no folder.\r\n"},
+      {"another user's folder", true,
+       [](GameDir& d) {
+         ASSERT_EQ(mkdir((d.path() / "nodes").c_str(), 0700), 0);
+         ASSERT_EQ(chown((d.path() / "nodes").c_str(), 65534, 65534), 0);
+       },
+       -1,
+       "Node 3 has no console: nodes/ belongs to " + bourse::platform::UserNameOf(65534) +
+           " with mode 0700, and the door runs as " + me + ": remove it, or give it to " + me +
+           ".\r\n"},
+      {"root's folder, for a visit of the board's user", true,
+       [](GameDir& d) {
+         GiveToTheBoardUser(d);
+         ASSERT_EQ(mkdir((d.path() / "nodes").c_str(), 0700), 0);
+       },
+       kBoardUser,
+       "Node 3 has no console: nodes/ belongs to root with mode 0700, and the door runs as "
+       "4242: remove it, or give it to 4242.\r\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && geteuid() != 0) continue;
+    SCOPED_TRACE(c.what);
+    GameDir dir;
+    c.apply(dir);
+    CallerVisit visit(dir, c.user);
+    ASSERT_TRUE(visit.caller.Send("\r"));
+    ASSERT_TRUE(visit.caller.Shows(21, 0, "Quit")) << "the visit goes on";
+    EndTheVisit(visit);
+    const std::string log = ReadFile(dir.path() / "bourse.log");
+    const size_t said = log.find(c.says);
+    EXPECT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find("has no console", said + c.says.size()), std::string::npos) << "once\n"
+                                                                                   << log;
+  }
+
+  // Two lines with one node number: the second visit runs without.
+  GameDir dir;
+  CallerVisit first(dir);
+  CallerVisit second(dir);
+  EXPECT_NE(ReadFile(dir.path() / "bourse.log")
+                .find("Node 3 has no console: a live visit holds nodes/3.sock (give every line "
+                      "its own node number).\r\n"),
+            std::string::npos)
+      << ReadFile(dir.path() / "bourse.log");
+  EndTheVisit(second);
+  EndTheVisit(first);
+}

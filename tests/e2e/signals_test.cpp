@@ -277,14 +277,19 @@ int StopAsABoardDoes(Door& door, const Stop& stop, const std::function<void()>& 
   return door.WaitForExit(kScreenWait);
 }
 
+// The watcher's environment with `shell` (a SHELL= setting) for its F5.
+std::vector<std::string> WatcherWithShell(const std::string& shell) {
+  std::vector<std::string> env = SysopEnvironment("7");
+  env.push_back(shell);
+  return env;
+}
+
 TEST(StopDuringTheShell, AtAWatcherEndsTheShellThereAndThenTheVisitInOrder) {
   for (const Stop& stop : kStops) {
     SCOPED_TRACE(stop.what);
     GameDir dir;
     CallerVisit visit(dir);
-    std::vector<std::string> env = SysopEnvironment("7");
-    env.push_back(StubbornShell(dir));
-    Watcher w(dir, env);
+    Watcher w(dir, WatcherWithShell(StubbornShell(dir)));
     ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
     ASSERT_TRUE(w.terminal.Send(kF5Key));
     ASSERT_TRUE(visit.caller.WaitFor([](const bourse::platform::ScreenModel& s) {
@@ -302,23 +307,33 @@ TEST(StopDuringTheShell, AtAWatcherEndsTheShellThereAndThenTheVisitInOrder) {
   }
 }
 
+// A caller on a socket at the title screen, and the sysop's own terminal
+// beside it, with `shell` (a SHELL= setting) for F5.
+struct SysopTerminalVisit {
+  SysopTerminalVisit(GameDir& dir, const std::string& shell) : before(t.Mode()) {
+    dir.UseDoorSys("COM1:");
+    SocketPair line = MakeSocketPair();
+    std::vector<std::string> env = SysopEnvironment("3");
+    env.push_back("BOURSE_COM1=fd:" + std::to_string(line.door.get()));
+    env.push_back(shell);
+    caller = CallerOnSocket(dir, {.env = env, .controllingTerminal = t.slave()}, line.door.get(),
+                            std::move(line.caller));
+    line.door.Reset();
+    EXPECT_TRUE(caller->Await("to Continue")) << caller->received();
+    EXPECT_TRUE(t.WaitForText(24, "JOHN SMITH")) << t.Dump();
+  }
+  SysopTerminal t;
+  const termios before;  // the terminal's mode before the door
+  std::unique_ptr<RemoteCaller> caller;
+};
+
 TEST(StopDuringTheShell, OnTheSysopsTerminalEndsTheShellAndThenTheVisitInOrder) {
   for (const Stop& stop : kStops) {
     SCOPED_TRACE(stop.what);
     GameDir dir;
-    dir.UseDoorSys("COM1:");
-    SocketPair line = MakeSocketPair();
-    SysopTerminal t;
-    const termios before = t.Mode();
-    std::vector<std::string> env = SysopEnvironment("3");
-    env.push_back("BOURSE_COM1=fd:" + std::to_string(line.door.get()));
-    env.push_back(StubbornShell(dir));
-    std::unique_ptr<RemoteCaller> caller =
-        CallerOnSocket(dir, {.env = env, .controllingTerminal = t.slave()}, line.door.get(),
-                       std::move(line.caller));
-    line.door.Reset();
-    ASSERT_TRUE(caller->Await("to Continue")) << caller->received();
-    ASSERT_TRUE(t.WaitForText(24, "JOHN SMITH")) << t.Dump();
+    SysopTerminalVisit visit(dir, StubbornShell(dir));
+    SysopTerminal& t = visit.t;
+    std::unique_ptr<RemoteCaller>& caller = visit.caller;
     ASSERT_TRUE(t.Send(kF5Key));
     ASSERT_TRUE(caller->Await("Sysop has exited to DOS ...")) << caller->received();
     const pid_t shell = ShellStarted(dir);
@@ -333,7 +348,85 @@ TEST(StopDuringTheShell, OnTheSysopsTerminalEndsTheShellAndThenTheVisitInOrder) 
     EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
     EXPECT_TRUE(ProcessGone(shell));
     t.Settle();
-    EXPECT_TRUE(SameTerminalMode(before, t.Mode()));
+    EXPECT_TRUE(SameTerminalMode(visit.before, t.Mode()));
+  }
+}
+
+// ---- What the sysop started from the shell
+
+// A sysop's shell that ignores a hang-up and starts three jobs that do too:
+// one in its own process group, one in its own process group and one in a
+// session of its own. It leaves their process numbers in jobs, then its own
+// in shell.pid, and then ends at once or runs on.
+std::string ShellWithJobs(const GameDir& dir, bool endsAtOnce) {
+  const fs::path shell = dir.path() / "shell.sh";
+  const std::string jobs = (dir.path() / "jobs").string();
+  WriteFile(shell, "#!/bin/sh\ntrap '' HUP\nJ='" + jobs +
+                       "'\n"
+                       "sleep 1000 & echo $! > \"$J\"\n"
+                       "perl -e 'setpgrp(0, 0); exec @ARGV' sleep 1000 & echo $! >> \"$J\"\n"
+                       "setsid sh -c \"sleep 1000 & echo \\$! >> '$J'; wait\" &\n"
+                       "while [ $(wc -l < \"$J\") -lt 3 ]; do sleep 0.05; done\n"
+                       "echo $$ > \"" +
+                       (dir.path() / "shell.pid").string() + "\"\n" +
+                       (endsAtOnce ? "" : "while :; do sleep 1; done\n"));
+  fs::permissions(shell, fs::perms::owner_all);
+  return "SHELL=" + shell.string();
+}
+
+std::vector<pid_t> Jobs(const GameDir& dir) {
+  std::vector<pid_t> jobs;
+  for (const std::string& line : bourse::platform::SplitLines(ReadFile(dir.path() / "jobs"))) {
+    jobs.push_back(std::stoi(line));
+  }
+  return jobs;
+}
+
+// How the shell's time ends: the board stops the visit, or the sysop leaves the shell.
+const struct {
+  const char* what;
+  bool endsAtOnce;
+} kShellEnds[] = {{"SIGTERM during the shell", false}, {"the shell's own end", true}};
+
+TEST(TheShellsJobs, OnTheSysopsTerminalGoWithTheShell) {
+  for (const auto& end : kShellEnds) {
+    SCOPED_TRACE(end.what);
+    GameDir dir;
+    SysopTerminalVisit visit(dir, ShellWithJobs(dir, end.endsAtOnce));
+    ASSERT_TRUE(visit.t.Send(kF5Key));
+    ASSERT_GT(ShellStarted(dir), 0);
+    const std::vector<pid_t> jobs = Jobs(dir);
+    ASSERT_EQ(jobs.size(), 3u);
+    if (end.endsAtOnce) {
+      ASSERT_TRUE(visit.caller->Await("I'm back. Thanks for waiting!")) << visit.caller->received();
+    } else {
+      EXPECT_EQ(StopAsABoardDoes(visit.caller->door(), {"SIGTERM", SIGTERM}, [] {}), 0);
+      EXPECT_TRUE(WrittenBack(dir)) << ReadFile(dir.path() / "DOOR.SYS");
+    }
+    for (pid_t job : jobs) EXPECT_TRUE(ProcessGone(job)) << "job " << job;
+  }
+}
+
+TEST(TheShellsJobs, AtAWatcherGoWithTheShell) {
+  for (const auto& end : kShellEnds) {
+    SCOPED_TRACE(end.what);
+    GameDir dir;
+    CallerVisit visit(dir);
+    Watcher w(dir, WatcherWithShell(ShellWithJobs(dir, end.endsAtOnce)));
+    ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+    ASSERT_TRUE(w.terminal.Send(kF5Key));
+    ASSERT_GT(ShellStarted(dir), 0);
+    const std::vector<pid_t> jobs = Jobs(dir);
+    ASSERT_EQ(jobs.size(), 3u);
+    if (end.endsAtOnce) {
+      ASSERT_TRUE(visit.caller.WaitFor([](const bourse::platform::ScreenModel& s) {
+        return ScreenHolds(s, "I'm back. Thanks for waiting!");
+      })) << visit.caller.Dump();
+    } else {
+      EXPECT_EQ(StopAsABoardDoes(*visit.door, {"SIGTERM", SIGTERM}, [] {}), 0);
+      EXPECT_EQ(w.terminal.WaitForExit(w.door), 0);
+    }
+    for (pid_t job : jobs) EXPECT_TRUE(ProcessGone(job)) << "job " << job;
   }
 }
 

@@ -155,35 +155,64 @@ TEST(ChildOnTerminal, HasTheTerminalsForegroundWhileItRunsAndGivesItBack) {
   EXPECT_NE(pgrp, holder) << "a group of its own, not the holder's";
 }
 
-TEST(ChildOnTerminal, StopHangsTheGroupUpAndKillsItWhenItIgnoresThat) {
+// Gone, or a zombie its parent has not reaped yet, within a second.
+bool Gone(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::string state;
+    std::ifstream(("/proc/" + std::to_string(pid) + "/stat").c_str()) >> state >> state >> state;
+    if (state.empty() || state == "Z") return true;
+    usleep(10'000);
+  }
+  return false;
+}
+
+TEST(ChildOnTerminal, StopEndsTheChildAndEverythingItStartedWhateverIgnoresAHangUp) {
+  // Each script leaves the process numbers of its jobs in $PIDS, one a line,
+  // then "up" once all are written.
   const struct {
     const char* what;
     const char* body;
+    bool endsFirst;  // the script ends by itself, its jobs left running
   } cases[] = {
-      {"a shell that ends at a hang-up", "sleep 30 & echo $! > \"$PIDS\"; wait\n"},
-      {"a shell and its job that ignore it", "trap '' HUP\nsleep 30 & echo $! > \"$PIDS\"; wait\n"},
+      {"a shell that ends at a hang-up",
+       "sleep 30 & echo $! > \"$PIDS\"; echo up >> \"$PIDS\"; wait\n", false},
+      {"a shell and its job that ignore it",
+       "trap '' HUP\nsleep 30 & echo $! > \"$PIDS\"; echo up >> \"$PIDS\"; wait\n", false},
+      {"a job in a process group of its own that ignores it",
+       "trap '' HUP\nperl -e 'setpgrp(0, 0); exec @ARGV' sleep 30 & echo $! > \"$PIDS\"\n"
+       "echo up >> \"$PIDS\"; wait\n",
+       false},
+      {"a job in a session of its own, left by a shell that ended",
+       "setsid sh -c 'trap \"\" HUP; sleep 30 & echo $! > \"$PIDS\"; echo up >> \"$PIDS\"; wait' "
+       "&\nwhile ! grep -q up \"$PIDS\" 2>/dev/null; do sleep 0.01; done\n",
+       true},
+      {"a job that ignores it, left by a shell that ended",
+       "trap '' HUP\nsleep 30 & echo $! > \"$PIDS\"; echo up >> \"$PIDS\"\n", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     const ScriptDir dir(c.body);
     setenv("PIDS", dir.At("pids").c_str(), 1);
     std::optional<ChildOnTerminal> child = ChildOnTerminal::Start(dir.script(), -1);
     unsetenv("PIDS");
-    ASSERT_TRUE(child) << c.what;
-    for (int i = 0; i < 200 && dir.Read("pids").empty(); ++i) usleep(10'000);
-    const pid_t job = std::atoi(dir.Read("pids").c_str());
-    ASSERT_GT(job, 0) << c.what;
-
-    child->Stop(300ms);
-    EXPECT_EQ(child->Ended(), -1) << c.what << ": ended by a signal";
-    // The job went with the group: gone, or a zombie its new parent has not reaped.
-    std::string state;
-    std::ifstream(("/proc/" + std::to_string(job) + "/stat").c_str()) >> state >> state >> state;
-    for (int i = 0; i < 100 && !state.empty() && state != "Z"; ++i) {
+    ASSERT_TRUE(child);
+    for (int i = 0; i < 500 && dir.Read("pids").find("up") == std::string::npos; ++i) {
       usleep(10'000);
-      state.clear();
-      std::ifstream(("/proc/" + std::to_string(job) + "/stat").c_str()) >> state >> state >> state;
     }
-    EXPECT_TRUE(state.empty() || state == "Z") << c.what << ": the job is " << state;
+    const pid_t job = std::atoi(dir.Read("pids").c_str());
+    ASSERT_GT(job, 0);
+    if (c.endsFirst) {
+      EXPECT_EQ(EndOf(*child), 0);
+      EXPECT_FALSE(Gone(job)) << "the job outlived the script";
+    }
+
+    const auto before = std::chrono::steady_clock::now();
+    child->Stop(300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    if (!c.endsFirst) {
+      EXPECT_EQ(child->Ended(), -1) << "ended by a signal";
+    }
+    EXPECT_TRUE(Gone(job));
   }
 }
 

@@ -139,6 +139,15 @@ TEST(SystemClock, GivesAPlausibleLocalTime) {
 
 // One clock asked again and again gives each new second's local time, not the
 // second it first converted, and the hundredths within a second.
+// The second the system clock is at, read as the clock itself reads it:
+// time() may answer from the coarse clock, a tick behind CLOCK_REALTIME, so
+// at a second's turn it can bracket a reading a second too early.
+time_t SystemSecond() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(SystemClock, KeepsUpWithTheSecondsWhenAskedAgain) {
   SystemClock clock;
   auto matchesTheSystem = [](const LocalTime& t, time_t before, time_t after) {
@@ -152,19 +161,12 @@ TEST(SystemClock, KeepsUpWithTheSecondsWhenAskedAgain) {
     }
     return false;
   };
-  // The seconds of the clock the program reads (time() reads a coarser one,
-  // which can lag behind it by a tick).
-  auto secondNow = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return ts.tv_sec;
-  };
-  const time_t start = secondNow();
+  const time_t start = SystemSecond();
   std::set<int> hundredths;
   for (int seconds = 0; seconds < 2;) {
-    const time_t before = secondNow();
+    const time_t before = SystemSecond();
     const LocalTime t = clock.Now();
-    const time_t after = secondNow();
+    const time_t after = SystemSecond();
     ASSERT_TRUE(matchesTheSystem(t, before, after)) << TimeText(t);
     hundredths.insert(t.hundredths);
     seconds = static_cast<int>(after - start);

@@ -54,21 +54,50 @@ bool Readable(int fd) {
 }
 
 TEST_F(SocketFolder, APrivateFolderIsMadeOrTightenedAndOnlyEverAFolderOfOurs) {
-  EXPECT_EQ(MakePrivateFolder(At("nodes")), FolderState::Ready);
+  const Owner me{geteuid(), getegid()};
+  EXPECT_EQ(MakePrivateFolder(At("nodes"), me).state, FolderState::Ready);
   EXPECT_EQ(ModeOf(At("nodes")) & 07777, 0700u);
   ASSERT_EQ(chmod(At("nodes").c_str(), 0755), 0);
-  EXPECT_EQ(MakePrivateFolder(At("nodes")), FolderState::Ready);
+  EXPECT_EQ(MakePrivateFolder(At("nodes"), me).state, FolderState::Ready);
   EXPECT_EQ(ModeOf(At("nodes")) & 07777, 0700u);
 
   fs::create_directory(dir_ / "elsewhere");
   fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "link");
-  EXPECT_EQ(MakePrivateFolder(At("link")), FolderState::NotAFolder);
+  EXPECT_EQ(MakePrivateFolder(At("link"), me).state, FolderState::NotAFolder);
   std::ofstream(dir_ / "file") << "x";
-  EXPECT_EQ(MakePrivateFolder(At("file")), FolderState::NotAFolder);
+  EXPECT_EQ(MakePrivateFolder(At("file"), me).state, FolderState::NotAFolder);
   if (geteuid() == 0) {
     ASSERT_EQ(chown(At("elsewhere").c_str(), 65534, 65534), 0);
-    EXPECT_EQ(MakePrivateFolder(At("elsewhere")), FolderState::NotOurs);
+    const PrivateFolder refused = MakePrivateFolder(At("elsewhere"), me);
+    EXPECT_EQ(refused.state, FolderState::NotOurs);
+    EXPECT_EQ(refused.st.st_uid, 65534u) << "the holder, for the sysop";
   }
+}
+
+TEST_F(SocketFolder, WhatRootMakesIsGivenToTheOwnerAndAnotherUsersFolderStaysRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+  const Owner board{4242, 4243};
+  struct stat st {};
+  // Made now, and left root's by an earlier run: both given to the owner.
+  ASSERT_EQ(mkdir(At("left").c_str(), 0700), 0);
+  for (const char* name : {"made", "left"}) {
+    EXPECT_EQ(MakePrivateFolder(At(name), board).state, FolderState::Ready) << name;
+    ASSERT_EQ(lstat(At(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, board.uid) << name;
+    EXPECT_EQ(st.st_gid, board.gid) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << name;
+  }
+  UnixListener::Result listening = UnixListener::Open(At("made/3.sock"), board);
+  ASSERT_EQ(listening.opened, UnixListener::Opened::Listening);
+  ASSERT_EQ(lstat(At("made/3.sock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, board.uid);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  ASSERT_EQ(mkdir(At("theirs").c_str(), 0700), 0);
+  ASSERT_EQ(chown(At("theirs").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(MakePrivateFolder(At("theirs"), board).state, FolderState::NotOurs);
+  ASSERT_EQ(lstat(At("theirs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u) << "left as it was";
 }
 
 TEST_F(SocketFolder, AListenerTakesADeadSocketOverKeepsALiveOneAndRemovesItsOwn) {
