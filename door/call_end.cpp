@@ -70,11 +70,12 @@ VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body) {
 
 namespace {
 
-// Ended before the caller was let in: call start stopped it, or the trap did
-// before call start had found the caller's line.
+// Could not start: call start stopped it, or a failure was reported before
+// the caller was let in. However the visit then ended (the error's pause
+// returned, or a stop signal or a hang-up cut it short), it is one that
+// never started.
 bool NeverStarted(const Visit& v, VisitEnd how) {
-  return how == VisitEnd::NotStarted ||
-         (how == VisitEnd::Trapped && v.cs().line.state() == LineState::Undecided);
+  return how == VisitEnd::NotStarted || v.start() == VisitStart::Failed;
 }
 
 }  // namespace
@@ -114,7 +115,11 @@ void EndCall(Visit& v, std::string_view mode) {
       v.NoteForSysop("Returning you to DOS");
     } else {
       if (platform::Capitals(mode) == "Y") Farewell(v);
-      if (!WriteDropFileForVisit(v)) ErrorScreen(v, "Error writing System File!!", 4);
+      // A drop file that was never read whole (the start failed on it, or
+      // was stopped before it) is left as the board wrote it.
+      if (v.cs().dropFileRead && !WriteDropFileForVisit(v)) {
+        ErrorScreen(v, "Error writing System File!!", 4);
+      }
     }
     if (v.pendingErrorCode != 0) {
       platform::AppendFile(kErrorLog, PendingErrorLogLine(v.pendingErrorCode, v.pendingErrorLine,

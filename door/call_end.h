@@ -16,8 +16,10 @@ namespace bourse::door {
 VisitEnd RunUntilEnd(Visit& v, const std::function<void()>& body);
 
 // The program's exit status: 1 for a visit that could not start (its
-// configuration, its drop file, its line or its terminal, each told and
-// logged), 0 for every other end.
+// configuration, its drop file, its line, its terminal or the game
+// directory's own files before the caller saw the game's first screen, each
+// told and logged), also when a stop signal or a hang-up cut its error's
+// pause short; 0 for every other end.
 inline constexpr int kVisitNotStarted = 1;
 
 // Carries out an ending: the sysop's notice of a lost carrier, then EndCall
@@ -26,7 +28,7 @@ inline constexpr int kVisitNotStarted = 1;
 int FinishVisit(Visit& v, VisitEnd how);
 
 // Shows the farewell lines when mode is "Y" (any case), writes the drop file
-// back, logs an error still pending and releases the line. A local visit only
+// back if it was read, logs an error still pending and releases the line. A local visit only
 // says it returns.
 void EndCall(Visit& v, std::string_view mode);
 

@@ -42,6 +42,7 @@ constexpr int kLowestOsVersion = 3;
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
+  v.FailStart();
   platform::WriteToBoardLog(
       "No Configuration file has been specified! (a visit takes CONFIG [DROPFILE] [/N])");
   ErrorScreen(v, "No Configuration file has been specified!", 3);
@@ -52,6 +53,7 @@ constexpr int kLowestOsVersion = 3;
 // screen gets the list of names, LINTEL.ERR the file and where it was named,
 // and a caller whom no sysop watches the line that the visit ends on an error.
 [[noreturn]] void ConfigurationError(Visit& v, const std::string& namedBy) {
+  v.FailStart();
   v.OpenSysopTerminalForErrors();
   constexpr const char* kLines[] = {
       "Configuration error!  You must specify the path to one of the following:",
@@ -95,7 +97,8 @@ std::string ReplaceFirst(std::string text, std::string_view word, const std::str
 // board's name and the sysop's first and last name.
 void ReadConfiguration(Visit& v, const std::string& configFile, const std::string& dropFile) {
   CallState& cs = v.cs();
-  if (!platform::FileExists(configFile)) {
+  // A folder or a FIFO by that name is there, and refused by the reader.
+  if (!platform::PathExists(configFile)) {
     throw platform::Failure(platform::kFileNotFound,
                             "File not found: " + configFile +
                                 ", the door configuration named on the command line (looked for"

@@ -83,6 +83,8 @@ struct CallState {
   std::string configFile;  // the door configuration named on the command line ("" for LOCAL)
   std::string dropFilePath;
   DropKind dropFileKind = DropKind::None;
+  // The drop file has been read whole: the end of the visit writes it back.
+  bool dropFileRead = false;
   std::string bbsName;
   std::string sysopName;
   int16_t startMinute = 0;

@@ -8,12 +8,14 @@
 #include "door/dropfiles/drop_file_kind.h"
 #include "door/dropfiles/drop_files.h"
 #include "door/error_trap.h"
+#include "platform/os.h"
 
 namespace bourse::door {
 namespace {
 
 // The drop file is missing: the sysop sees it, the error trap logs it.
 [[noreturn]] void CannotReadDropFile(Visit& v, const platform::Failure& f) {
+  v.FailStart();  // also when a stop signal cuts the screen's pause short
   v.OpenSysopTerminalForErrors();
   v.NoteForSysop("Error reading System File!!");
   platform::ScreenModel& m = v.model();
@@ -28,7 +30,9 @@ namespace {
   ErrorTrap(v, f);
 }
 
-[[noreturn]] void PcboardSysUnreadable(Visit& v) {
+[[noreturn]] void PcboardSysUnreadable(Visit& v, const dropfiles::PcboardSysTooShort& f) {
+  v.FailStart();
+  platform::WriteToBoardLog(f.what());
   v.OpenSysopTerminalForErrors();
   v.NoteForSysop("Error reading PCBOARD.SYS");
   LocalBell(v);
@@ -46,10 +50,11 @@ DropKind ChooseDropKind(const std::string& dropFilePath) {
 void ReadDropFileForVisit(Visit& v, DropKind kind, const std::vector<std::string>& cfgLines) {
   try {
     dropfiles::ReadDropFile(kind, cfgLines, v.Now(), v.cs(), v.saved());
+    v.cs().dropFileRead = true;
   } catch (const dropfiles::SilentEnd&) {
     v.End(VisitEnd::NotStarted);
-  } catch (const dropfiles::PcboardSysTooShort&) {
-    PcboardSysUnreadable(v);
+  } catch (const dropfiles::PcboardSysTooShort& f) {
+    PcboardSysUnreadable(v, f);
   } catch (const platform::Failure& f) {
     const bool locatedMissing =
         (f.code() == platform::kFileNotFound || f.code() == platform::kInputPastEnd) &&

@@ -116,7 +116,7 @@ std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
 
 void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   // A visit that cannot start says why in the board's log too.
-  if (v.cs().line.state() == LineState::Undecided) {
+  if (!v.CallerLetIn()) {
     platform::WriteToBoardLog(detail.empty() ? platform::ErrorMessage(code) : detail);
   }
   ErrorBanner(v);
@@ -142,6 +142,7 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
 }
 
 void LogFailure(Visit& v, int code, int line, std::string_view detail) {
+  v.FailStart();  // before the caller is let in, the visit could not start
   const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
   if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");

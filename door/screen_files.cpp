@@ -107,8 +107,9 @@ bool IsAnimatedScreen(const std::vector<std::string>& lines) {
   return false;
 }
 
-void ShowFile(Visit& v, std::string_view fileName) {
-  std::string name = platform::Trim(fileName);
+namespace {
+
+void ShowScreenFile(Visit& v, const std::string& name) {
   if (!platform::FileExists(name)) {
     NewLines(v, 1);
     Display(v, "File not found!",
@@ -123,6 +124,15 @@ void ShowFile(Visit& v, std::string_view fileName) {
   } else {
     SendOrdinary(v, lines);
   }
+}
+
+}  // namespace
+
+void ShowFile(Visit& v, std::string_view fileName) {
+  ShowScreenFile(v, platform::Trim(fileName));
+  // The game's screens are screen files: once the first is shown, the caller
+  // is in the game, and a failure from now on is one during play.
+  v.LetCallerIn();
 }
 
 void PressEnter(Visit& v) {

@@ -61,6 +61,13 @@ struct VisitParts {
 
 class Visit;
 
+// How far a visit's start got (Visit::start).
+enum class VisitStart : uint8_t {
+  Starting,     // the caller has not seen the game's first screen yet
+  Failed,       // a failure was reported before that: the visit could not start
+  CallerLetIn,  // the caller has seen the game's first screen
+};
+
 // Runs the sysop's hot key of a local key code; false when it is none. The
 // console installs it at call start (door/call_start), because the console
 // sits above the input that sees the keys.
@@ -133,6 +140,21 @@ class Visit {
   int32_t SecondsOfDay() const;
   std::string TimeText() const;
   std::string DateText() const;
+
+  // How far the visit's start got. The caller is let in once the game's
+  // first screen is shown (a screen file); a failure reported before that
+  // (the door configuration, the drop file, the line, the game directory's
+  // own files) is one the visit could not start for: the board's log gets
+  // its line and the exit status says so. One reported later is an error
+  // during play.
+  void LetCallerIn() {
+    if (start_ == VisitStart::Starting) start_ = VisitStart::CallerLetIn;
+  }
+  void FailStart() {
+    if (start_ == VisitStart::Starting) start_ = VisitStart::Failed;
+  }
+  VisitStart start() const { return start_; }
+  bool CallerLetIn() const { return start_ == VisitStart::CallerLetIn; }
 
   // The last trapped error, for the error log line that call end writes.
   int pendingErrorCode = 0;
@@ -210,6 +232,7 @@ class Visit {
   DropFileSaved saved_;
   DoorCommand command_;
   HotKeyHandler hotKeys_ = nullptr;
+  VisitStart start_ = VisitStart::Starting;
   bool terminalChosen_ = false;
   bool sysopGone_ = false;
   bool ending_ = false;

@@ -87,6 +87,11 @@ bool FileExists(std::string_view dosPath) {
   return stat(ResolvePath(dosPath).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool PathExists(std::string_view dosPath) {
+  struct stat st {};
+  return stat(ResolvePath(dosPath).c_str(), &st) == 0;
+}
+
 long long FileSize(std::string_view dosPath) {
   struct stat st {};
   if (stat(ResolvePath(dosPath).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;

@@ -15,7 +15,11 @@ namespace bourse::platform {
 // entry wins; a component that does not exist keeps the spelling given.
 std::string ResolvePath(std::string_view dosPath);
 
+// Whether a file is there: anything but a folder (a FIFO or a device is
+// there too, for the reader to refuse).
 bool FileExists(std::string_view dosPath);
+// Whether anything at all stands at the name, a folder too (links followed).
+bool PathExists(std::string_view dosPath);
 // The absolute folder a name is looked for in: its own folder, or the
 // working folder for a bare name (for messages about a missing file).
 std::string FolderOf(std::string_view dosPath);

@@ -12,7 +12,9 @@ namespace {
 
 DropFileSource DiskSource() {
   return DropFileSource{
-      [](const std::string& p) { return platform::FileExists(p); },
+      // A name that stands for something other than a file (a folder, a
+      // FIFO) is there, and refused by the reader as not a regular file.
+      [](const std::string& p) { return platform::PathExists(p); },
       [](const std::string& p) { return platform::ReadFile(p); },
       [](const std::string& p) { return platform::ReadLines(p); },
       [](const std::string& p, size_t offset, size_t size) {

@@ -18,7 +18,7 @@ class SilentEnd : public std::exception {
 };
 
 // The door shows "Error reading PCBOARD.SYS", waits 4 seconds (a key ends the
-// wait early) and ends the program with exit code 0.
+// wait early) and ends the program as a visit that could not start.
 class PcboardSysTooShort : public platform::Failure {
  public:
   explicit PcboardSysTooShort(const std::string& path)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "door/error_trap.h"
+#include "platform/dos_path.h"
 #include "platform/line_reader.h"
 #include "tests/support/test_visit.h"
 #include "tests/support/working_dir.h"
@@ -59,11 +60,17 @@ TEST_F(CallEndTest, FarewellIsCentredWithAnsiAndPaddedWithout) {
             std::string::npos);
 }
 
-TEST_F(CallEndTest, NoDropFileReadShowsTheWriteError) {
+// A drop file whose reader began and failed (or that was never found) is
+// left as the board wrote it, without a screen about writing it.
+TEST_F(CallEndTest, ADropFileNeverReadWholeIsNotWrittenBack) {
   TestVisit t({.remote = true, .args = {"bourse.cfg"}});
+  t.v().cs().dropFileKind = DropKind::DoorSys;
+  t.v().cs().dropFilePath = "DOOR.SYS";
   EndCall(t.v(), "N");
-  EXPECT_TRUE(ScreenHas(t, "Error writing System File!!"));
+  EXPECT_FALSE(ScreenHas(t, "Error writing System File!!"));
+  EXPECT_FALSE(platform::FileExists("DOOR.SYS"));
   EXPECT_EQ(t.link().Sent().find("Thank you"), std::string::npos);
+  EXPECT_FALSE(t.link().IsOpen());
 }
 
 TEST_F(CallEndTest, TheErrorTrapLogsItsLineAndEnds) {

@@ -124,7 +124,7 @@ TEST(BoardLaunch, NeitherFolderHoldingTheGameIsAnErrorNamingBoth) {
                         .workingDirectory = elsewhere.path().string()});
   EXPECT_TRUE(caller->Await("Sorry, an error ends the game here: File not found."))
       << caller->received();
-  EXPECT_EQ(caller->WaitForExit(), 0);
+  EXPECT_EQ(caller->WaitForExit(), 1) << "a visit that could not start";
   const std::string log = ReadFile(elsewhere.path() / "LINTEL.ERR");
   EXPECT_NE(log.find("sysop.cfg is in neither " + elsewhere.path().string() + " nor " +
                      dir.path().string()),
@@ -446,7 +446,7 @@ TEST(LineErrors, TheCallerOnStandardIoIsToldOfAnErrorBeforeTheFarewell) {
   EXPECT_TRUE(caller->Await("Sorry, an error ends the game here: Type Mismatch."))
       << caller->received();
   EXPECT_TRUE(caller->Await("Thank you for using")) << caller->received();
-  EXPECT_EQ(caller->WaitForExit(), 0);
+  EXPECT_EQ(caller->WaitForExit(), 1) << "bxhighs.dat is read before the game's first screen";
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ struct Damage {
 };
 
 // A local visit over the damaged file: it stops with the trap's message,
-// a key ends the pause, and the file holds what it held.
+// a key ends the pause, and the file holds what it held. Each is read before
+// the game's first screen: the visit could not start.
 void ExpectTheVisitStops(const Damage& d) {
   GameDir dir;
   WriteFile(dir.path() / d.file, d.content);
@@ -29,7 +30,7 @@ void ExpectTheVisitStops(const Damage& d) {
             {.args = {"LOCAL"}, .env = SysopEnvironment("1"), .controllingTerminal = t.slave()});
   EXPECT_TRUE(t.Shows(20, 20, d.shown)) << d.file;
   ASSERT_TRUE(t.Send(" "));
-  EXPECT_EQ(t.WaitForExit(door), 0) << t.Dump();
+  EXPECT_EQ(t.WaitForExit(door), 1) << t.Dump();
   EXPECT_EQ(ReadFile(dir.path() / d.file), d.content) << d.file;
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
   EXPECT_NE(log.find("Lintel: " + d.detail + "\r\n"), std::string::npos) << log;

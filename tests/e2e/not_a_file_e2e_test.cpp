@@ -63,8 +63,9 @@ TEST_P(NotAFileVisit, EndsAtOnceNamingTheFile) {
     return ScreenHolds(s, message) && ScreenHolds(s, detail);
   })) << t.Dump();
   ASSERT_TRUE(t.Send(" "));
-  // A drop file that cannot be read is a visit that could not start.
-  EXPECT_EQ(t.WaitForExit(door), c.dropFile ? 1 : 0) << t.Dump();
+  // A drop file or a players.dat that cannot be read, before the game's
+  // first screen, is a visit that could not start.
+  EXPECT_EQ(t.WaitForExit(door), 1) << t.Dump();
 
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
   EXPECT_NE(log.find(large ? "ERROR #  14  in Line" : "ERROR #  75  in Line"), std::string::npos)

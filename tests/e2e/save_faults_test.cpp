@@ -133,7 +133,9 @@ TEST_P(SaveFault, ShowsTheTrapsMessageAndLeavesPlayersDatAsItWas) {
   }
   ASSERT_TRUE(visit.Await(f.message)) << visit.seen();
   visit.Type(" ");
-  EXPECT_EQ(visit.WaitForExit(15s), 0) << visit.seen();
+  // The entry's save comes before the game's first screen: a visit that
+  // could not start. The end of play's comes after the caller has played.
+  EXPECT_EQ(visit.WaitForExit(15s), f.save == Save::Entry ? 1 : 0) << visit.seen();
 
   EXPECT_EQ(ReadFile(dir.path() / "players.dat"), expected);
   EXPECT_EQ(ReadFile(dir.path() / "bxhighs.dat"), highBefore);
@@ -172,7 +174,7 @@ TEST(DamagedPlayers, StopTheVisitAndAreNotWrittenOver) {
   ASSERT_TRUE(visit.Await("Type Mismatch")) << visit.seen();
   ASSERT_TRUE(visit.Await("line 2, cash")) << visit.seen();
   visit.Type(" ");
-  EXPECT_EQ(visit.WaitForExit(15s), 0);
+  EXPECT_EQ(visit.WaitForExit(15s), 1) << "a visit that could not start";
   EXPECT_EQ(ReadFile(dir.path() / "players.dat"), typed);
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
   EXPECT_NE(log.find("ERROR #  13  in Line"), std::string::npos) << log;

@@ -160,7 +160,8 @@ TEST(SysopTerminalGone, ARemoteVisitGoesOnForTheCallerAndBurnsNothing) {
 }
 
 // The trap's pause is a wait like any other: a stop signal there ends the
-// visit, and LINTEL.ERR keeps what failed and the trap's line.
+// visit, and LINTEL.ERR keeps what failed and the trap's line. A damaged
+// sysop.cfg is met before the game's first screen: the visit could not start.
 TEST(StopSignals, DuringTheTrapsPauseKeepTheErrorLog) {
   GameDir dir;
   std::string cfg = ReadFile(dir.path() / "sysop.cfg");
@@ -171,7 +172,7 @@ TEST(StopSignals, DuringTheTrapsPauseKeepTheErrorLog) {
             {.args = {"LOCAL"}, .env = SysopEnvironment("3"), .controllingTerminal = t.slave()});
   ASSERT_TRUE(t.WaitForText(20, "Aborting")) << t.Dump();
   door.Signal(SIGTERM);
-  EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
+  EXPECT_EQ(t.WaitForExit(door, 10s), 1) << t.Dump();
   const std::string log = ReadFile(dir.path() / "LINTEL.ERR");
   EXPECT_NE(log.find("sysop.cfg"), std::string::npos) << log;
   EXPECT_NE(log.find("Lintel: ERROR #  13  in Line"), std::string::npos) << log;
@@ -211,7 +212,8 @@ TEST(SysopNote, TheLastWordsStayOnTheSysopsNormalScreen) {
       ASSERT_TRUE(t.WaitForText(23, "Press <ENTER> to Continue")) << t.Dump();
       t.Send(kF8);
     }
-    EXPECT_EQ(t.WaitForExit(door, 10s), 0) << t.Dump();
+    // bxhighs.dat is read before the game's first screen: that visit could not start.
+    EXPECT_EQ(t.WaitForExit(door, 10s), c.damagedHighScores ? 1 : 0) << t.Dump();
     const std::string after = AfterTheDoor(t);
     for (const std::string& text : c.want) EXPECT_NE(after.find(text), std::string::npos) << after;
   }
