@@ -42,9 +42,8 @@ constexpr int kLowestOsVersion = 3;
 }
 
 [[noreturn]] void NoConfigurationFile(Visit& v) {
-  v.FailStart();
-  platform::WriteToBoardLog(
-      "No Configuration file has been specified! (a visit takes CONFIG [DROPFILE] [/N])");
+  NoteStartFailure(
+      v, "No Configuration file has been specified! (a visit takes CONFIG [DROPFILE] [/N])");
   ErrorScreen(v, "No Configuration file has been specified!", 3);
   v.End(VisitEnd::NotStarted);
 }
@@ -53,7 +52,6 @@ constexpr int kLowestOsVersion = 3;
 // screen gets the list of names, LINTEL.ERR the file and where it was named,
 // and a caller whom no sysop watches the line that the visit ends on an error.
 [[noreturn]] void ConfigurationError(Visit& v, const std::string& namedBy) {
-  v.FailStart();
   v.OpenSysopTerminalForErrors();
   constexpr const char* kLines[] = {
       "Configuration error!  You must specify the path to one of the following:",
@@ -61,8 +59,8 @@ constexpr int kLowestOsVersion = 3;
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.",
   };
   const std::string path = platform::EscapedControls(v.cs().dropFilePath);
-  platform::WriteToBoardLog(std::string(kLines[0]) + " " + kLines[1] + " " + kLines[2] +
-                            " (it names " + path + ")");
+  NoteStartFailure(
+      v, std::string(kLines[0]) + " " + kLines[1] + " " + kLines[2] + " (it names " + path + ")");
   LocalBell(v);
   v.screen().Write(kCrLf);
   for (const char* line : kLines) {

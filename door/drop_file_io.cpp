@@ -8,14 +8,13 @@
 #include "door/dropfiles/drop_file_kind.h"
 #include "door/dropfiles/drop_files.h"
 #include "door/error_trap.h"
-#include "platform/os.h"
 
 namespace bourse::door {
 namespace {
 
 // The drop file is missing: the sysop sees it, the error trap logs it.
 [[noreturn]] void CannotReadDropFile(Visit& v, const platform::Failure& f) {
-  v.FailStart();  // also when a stop signal cuts the screen's pause short
+  NoteStartFailure(v, f.what());
   v.OpenSysopTerminalForErrors();
   v.NoteForSysop("Error reading System File!!");
   platform::ScreenModel& m = v.model();
@@ -26,13 +25,19 @@ namespace {
   m.SetAttribute(MakeAttribute(12, 0));
   m.Write("Error reading System File!!");
   m.SetAttribute(0x0F);
-  WaitSecondsOrKey(v, 3);
+  try {
+    WaitSecondsOrKey(v, 3);
+  } catch (const VisitEnded&) {
+    // A stop signal or a hang-up ends the visit here: LINTEL.ERR and the
+    // caller have what failed all the same.
+    LogFailure(v, f.code(), f.line(), f.what());
+    throw;
+  }
   ErrorTrap(v, f);
 }
 
 [[noreturn]] void PcboardSysUnreadable(Visit& v, const dropfiles::PcboardSysTooShort& f) {
-  v.FailStart();
-  platform::WriteToBoardLog(f.what());
+  NoteStartFailure(v, f.what());
   v.OpenSysopTerminalForErrors();
   v.NoteForSysop("Error reading PCBOARD.SYS");
   LocalBell(v);

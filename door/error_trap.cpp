@@ -114,11 +114,15 @@ std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
          std::string(date) + " AT " + std::string(time);
 }
 
+void NoteStartFailure(Visit& v, std::string_view line) {
+  if (v.start() != VisitStart::Starting) return;
+  v.FailStart();
+  platform::WriteToBoardLog(line);
+}
+
 void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
   // A visit that cannot start says why in the board's log too.
-  if (!v.CallerLetIn()) {
-    platform::WriteToBoardLog(detail.empty() ? platform::ErrorMessage(code) : detail);
-  }
+  NoteStartFailure(v, detail.empty() ? platform::ErrorMessage(code) : detail);
   ErrorBanner(v);
   platform::ScreenModel& m = v.model();
   m.MoveCursor(20, 20);
@@ -142,7 +146,7 @@ void ReportFailure(Visit& v, int code, int line, std::string_view detail) {
 }
 
 void LogFailure(Visit& v, int code, int line, std::string_view detail) {
-  v.FailStart();  // before the caller is let in, the visit could not start
+  NoteStartFailure(v, detail.empty() ? platform::ErrorMessage(code) : detail);
   const std::string logLine = ErrorTrapLogLine(code, line, v.DateText(), v.TimeText());
   if (!detail.empty()) v.NoteForSysop(std::string(detail));
   v.NoteForSysop(logLine + " (in " + kErrorLog + ")");

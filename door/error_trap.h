@@ -35,6 +35,12 @@ std::string PendingErrorLogLine(int code, int32_t line, std::string_view date,
 // and field, a line to the caller and its setting) to LINTEL.ERR.
 void LogFailureDetail(const platform::Failure& failure);
 
+// Before the caller is let in, a failure is one the visit could not start
+// for (Visit::FailStart): the first such failure writes `line` on standard
+// error for the board's log. Later ones, and failures during play, write
+// nothing there.
+void NoteStartFailure(Visit& v, std::string_view line);
+
 // Appends what failed (`detail`, free of control bytes) and the trap's line
 // to LINTEL.ERR, leaves both in the sysop's note and tells a caller whom
 // no sysop watches: what every failure shown on the sysop's screen gets.

@@ -156,7 +156,8 @@ TEST(StartErrors, AStopDuringTheErrorsPauseEndsAsAVisitThatCouldNotStart) {
 
 // With the sysop at the terminal, a stop during the screen of a drop file
 // that could not be read ends there: no write-back of a file never read,
-// and no screen that says it could not be written.
+// no screen that says it could not be written, and the board's log and
+// LINTEL.ERR have what failed all the same.
 TEST(StartErrors, AStopAtTheSysopsErrorScreenWritesNoDropFileBack) {
   for (const int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
@@ -164,7 +165,11 @@ TEST(StartErrors, AStopAtTheSysopsErrorScreenWritesNoDropFileBack) {
     WriteFile(dir.path() / "bourse.cfg", "DOOR.SYS\r\nTest BBS\r\nJane\r\nSysop\r\n");
     fs::remove(dir.path() / "DOOR.SYS");
     SysopTerminal t;
-    Door door(dir, {.env = SysopEnvironment("5"), .controllingTerminal = t.slave()});
+    BoardLog boardLog;
+    Door door(dir, {.env = SysopEnvironment("5"),
+                    .err = boardLog.write.get(),
+                    .controllingTerminal = t.slave()});
+    boardLog.write.Reset();
     ASSERT_TRUE(t.WaitFor([](const ScreenModel& s) {
       return ScreenHolds(s, "Error reading System File!!");
     })) << t.Dump();
@@ -172,6 +177,11 @@ TEST(StartErrors, AStopAtTheSysopsErrorScreenWritesNoDropFileBack) {
     EXPECT_EQ(t.WaitForExit(door), 1) << t.Dump();
     EXPECT_EQ(t.received().find("Error writing System File!!"), std::string::npos) << t.Dump();
     EXPECT_FALSE(fs::exists(dir.path() / "DOOR.SYS"));
+    const std::string want =
+        "File not found: DOOR.SYS, the drop file (looked for in " + dir.path().string() + ")";
+    EXPECT_EQ(ReadToEnd(boardLog.read.get()), "bourse: " + want + "\n");
+    const std::string errors = ReadFile(dir.path() / "LINTEL.ERR");
+    EXPECT_NE(errors.find("Lintel: " + want + "\r\n"), std::string::npos) << errors;
   }
 }
 
