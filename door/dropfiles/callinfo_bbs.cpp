@@ -182,12 +182,14 @@ void ReadCallinfoBbs(const std::vector<std::string>& lines, const Moment& moment
                      DropFileSaved& saved) {
   cs.dropFileKind = DropKind::CallinfoBbs;
   cs.nodeNumber = 1;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
   cs.localScreen = true;
 }
 
 std::string WriteCallinfoBbs(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLines<kWrite>(cs, saved);
+  static constexpr auto kTable = Split(kWrite);
+  return WriteLines(kTable, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

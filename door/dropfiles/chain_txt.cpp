@@ -44,7 +44,8 @@ constexpr LineRule kRead[] = {
 void ReadChainTxt(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                   DropFileSaved& saved) {
   cs.dropFileKind = DropKind::ChainTxt;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
   cs.localScreen = true;
   cs.nodeNumber = 1;
 }

@@ -50,7 +50,8 @@ constexpr LineRule kRead[] = {
 void ReadDoor32Sys(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                    DropFileSaved& saved) {
   cs.dropFileKind = DropKind::Door32Sys;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
   LogonFromClock(moment, cs);
   cs.timesOn = 1;
   cs.localScreen = true;

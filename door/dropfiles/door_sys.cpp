@@ -157,12 +157,14 @@ constexpr OutRule kWrite[] = {
 void ReadDoorSys(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                  DropFileSaved& saved) {
   cs.dropFileKind = DropKind::DoorSys;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
   if (cs.logonTimeText.empty()) LogonFromClock(moment, cs);
 }
 
 std::string WriteDoorSys(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLines<kWrite>(cs, saved);
+  static constexpr auto kTable = Split(kWrite);
+  return WriteLines(kTable, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

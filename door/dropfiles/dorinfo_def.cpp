@@ -88,7 +88,8 @@ constexpr OutRule kWrite[] = {
 void ReadDorinfoDef(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                     DropFileSaved& saved) {
   cs.dropFileKind = DropKind::DorinfoDef;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
   int16_t node = platform::ToInt16(platform::NumericValue(Mid(Right(cs.dropFilePath, 12), 8, 1)));
   cs.nodeNumber = node < 1 ? 1 : node;
   cs.localScreen = true;
@@ -99,7 +100,8 @@ void ReadDorinfoDef(const std::vector<std::string>& lines, const Moment& moment,
 }
 
 std::string WriteDorinfoDef(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLines<kWrite>(cs, saved);
+  static constexpr auto kTable = Split(kWrite);
+  return WriteLines(kTable, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

@@ -97,32 +97,33 @@ constexpr LineRule Custom(int line, LineAction action) {
   return {action, {line}};
 }
 
-// A table's functions and its fields, each in a list of its own, made when
-// the program is compiled (the table itself is never kept).
+// A table kept as its rules' functions and their fields, each in a list of
+// its own, made from the table when the program is compiled (the table
+// itself is never kept). A reader or writer holds its own in a static
+// constant: `static constexpr auto kTable = Split(kRead);`.
+template <typename Function, size_t N>
+struct SplitTable {
+  std::array<Function, N> functions{};
+  std::array<RuleFields, N> fields{};
+};
 template <typename Rule, size_t N>
-constexpr auto ActionsOf(const Rule (&rules)[N]) {
-  std::array<decltype(Rule::action), N> actions{};
-  for (size_t i = 0; i < N; ++i) actions[i] = rules[i].action;
-  return actions;
+constexpr auto Split(const Rule (&rules)[N]) {
+  SplitTable<decltype(Rule::action), N> table;
+  for (size_t i = 0; i < N; ++i) {
+    table.functions[i] = rules[i].action;
+    table.fields[i] = rules[i].fields;
+  }
+  return table;
 }
-template <typename Rule, size_t N>
-constexpr auto FieldsOf(const Rule (&rules)[N]) {
-  std::array<decltype(Rule::fields), N> fields{};
-  for (size_t i = 0; i < N; ++i) fields[i] = rules[i].fields;
-  return fields;
-}
-template <const auto& Rules>
-inline constexpr auto kRuleActions = ActionsOf(Rules);
-template <const auto& Rules>
-inline constexpr auto kRuleFields = FieldsOf(Rules);
 
 // Runs each rule in turn: its function on its line.
 void ApplyLineRules(std::span<const LineAction> actions, std::span<const RuleFields> fields,
                     const DropLines& lines, const Moment& moment, CallState& cs,
                     DropFileSaved& saved);
-template <const auto& Rules>
-void ApplyLines(const DropLines& lines, const Moment& moment, CallState& cs, DropFileSaved& saved) {
-  ApplyLineRules(kRuleActions<Rules>, kRuleFields<Rules>, lines, moment, cs, saved);
+template <size_t N>
+void ApplyLines(const SplitTable<LineAction, N>& table, const DropLines& lines,
+                const Moment& moment, CallState& cs, DropFileSaved& saved) {
+  ApplyLineRules(table.functions, table.fields, lines, moment, cs, saved);
 }
 
 // The saved values, empty text or 0 when the reader kept nothing for the line.
@@ -179,9 +180,10 @@ constexpr OutRule PutCustom(int line, OutValue value) {
 // The file's content: each written line ended by CR LF.
 std::string WriteLineRules(std::span<const OutValue> values, std::span<const RuleFields> fields,
                            const CallState& cs, const DropFileSaved& saved);
-template <const auto& Rules>
-std::string WriteLines(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLineRules(kRuleActions<Rules>, kRuleFields<Rules>, cs, saved);
+template <size_t N>
+std::string WriteLines(const SplitTable<OutValue, N>& table, const CallState& cs,
+                       const DropFileSaved& saved) {
+  return WriteLineRules(table.functions, table.fields, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

@@ -125,11 +125,13 @@ void ReadSfdoorsDat(const std::vector<std::string>& lines, const Moment& moment,
   cs.lastCallDate = Left(moment.dateText, 6) + Right(moment.dateText, 2);
   LogonFromClock(moment, cs);
   cs.timesOn = 1;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
 }
 
 std::string WriteSfdoorsDat(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLines<kWrite>(cs, saved);
+  static constexpr auto kTable = Split(kWrite);
+  return WriteLines(kTable, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

@@ -67,7 +67,8 @@ constexpr OutRule kWrite[] = {
 void ReadTribbsSys(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                    DropFileSaved& saved) {
   cs.dropFileKind = DropKind::TribbsSys;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, false), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, false), moment, cs, saved);
   cs.localScreen = true;
   LogonFromClock(moment, cs);
   cs.timesOn = 1;
@@ -75,7 +76,8 @@ void ReadTribbsSys(const std::vector<std::string>& lines, const Moment& moment, 
 }
 
 std::string WriteTribbsSys(const CallState& cs, const DropFileSaved& saved) {
-  return WriteLines<kWrite>(cs, saved);
+  static constexpr auto kTable = Split(kWrite);
+  return WriteLines(kTable, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

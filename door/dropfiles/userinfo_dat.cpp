@@ -29,7 +29,8 @@ constexpr LineRule kRead[] = {
 void ReadUserinfoDat(const std::vector<std::string>& lines, const Moment& moment, CallState& cs,
                      DropFileSaved& saved) {
   cs.dropFileKind = DropKind::UserinfoDat;
-  ApplyLines<kRead>(DropLines(lines, kMaxLines, true), moment, cs, saved);
+  static constexpr auto kTable = Split(kRead);
+  ApplyLines(kTable, DropLines(lines, kMaxLines, true), moment, cs, saved);
 }
 
 }  // namespace bourse::door::dropfiles

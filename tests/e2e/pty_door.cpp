@@ -128,9 +128,27 @@ void GameDir::UseDoorSys(const std::string& port) {
 
 // ---- Door
 
+namespace {
+
+// The program a door started as another user runs: this build's, or, when
+// that user may not reach it (a build under root's home), a copy of it in
+// the game directory.
+std::string ProgramFor(const GameDir& dir, const DoorStart& start) {
+  if (!start.program.empty()) return start.program;
+  if (start.user < 0) return BOURSE_BINARY;
+  const std::filesystem::path copy = dir.path() / "bourse";
+  if (!std::filesystem::exists(copy)) {
+    std::filesystem::copy_file(BOURSE_BINARY, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+  }
+  return copy.string();
+}
+
+}  // namespace
+
 Door::Door(const GameDir& dir, DoorStart start) {
   // Everything the child needs is built before the fork.
-  const std::string program = start.program.empty() ? BOURSE_BINARY : start.program;
+  const std::string program = ProgramFor(dir, start);
   std::vector<std::string> argText = {program};
   argText.insert(argText.end(), start.args.begin(), start.args.end());
   std::vector<char*> argv, envp;
