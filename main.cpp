@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     return bourse::tools::RunInitOnConsole(args);
   std::signal(SIGPIPE, SIG_IGN);
   const std::string command = bourse::door::CommandTextOf(args);
-  // The watcher's terminal is restored by its own handlers on any signal.
+  // WHO ends at once on a stop signal; the watcher, once attached, takes them
+  // itself and detaches in order, its shell ended first.
   if (bourse::door::IsConsoleCommand(args)) {
     bourse::platform::StandardStreams console;
     return bourse::door::RunConsoleCommand(args, bourse::game::kSysopCfg, console.out());

@@ -101,6 +101,16 @@ NodeConsole::NodeConsole(int node, ConsoleParts parts, FactsSource facts,
   parts_.screen.SetMirror(this);
 }
 
+std::string RefusalToWatch(int node, uid_t doorUser, uid_t gameOwner) {
+  std::string who = platform::UserNameOf(doorUser) + ", the user the door runs as,";
+  if (doorUser != 0) {
+    who += " or " + platform::UserNameOf(0);
+  } else if (gameOwner != 0) {
+    who += " or " + platform::UserNameOf(gameOwner) + ", the game directory's owner,";
+  }
+  return "Only " + who + " may watch node " + std::to_string(node) + ".";
+}
+
 bool NodeConsole::MayAttach(uid_t uid) const {
   // The game directory's owner may watch a visit root runs there: the socket is given to it.
   return uid == geteuid() || uid == 0 || (geteuid() == 0 && uid == gameOwner_);
@@ -222,11 +232,7 @@ void NodeConsole::Welcome(platform::UniqueFd fd) {
   peer.fd = std::move(fd);
   if (!events_.Add(peer.fd.get(), platform::Interest::Read)) return;
   if (!peerOf || !MayAttach(peerOf->uid)) {
-    std::string who = platform::UserNameOf(geteuid()) + ", the user the door runs as,";
-    if (geteuid() == 0 && gameOwner_ != 0) {
-      who += " or " + platform::UserNameOf(gameOwner_) + ", the game directory's owner,";
-    }
-    Refuse(peer, "Only " + who + " may watch node " + std::to_string(node_) + ".");
+    Refuse(peer, RefusalToWatch(node_, geteuid(), gameOwner_));
     return;
   }
   peer.uid = peerOf->uid;

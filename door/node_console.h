@@ -30,6 +30,10 @@
 
 namespace bourse::door {
 
+// What a user who may not watch is told: who may watch node `node` of a door
+// that runs as `doorUser` in a game directory of `gameOwner`.
+std::string RefusalToWatch(int node, uid_t doorUser, uid_t gameOwner);
+
 // What the console runs on: the visit's own parts, which outlive it.
 struct ConsoleParts {
   // The sysop's own keyboard as it is now (NoKeyboard without a terminal).

@@ -1,6 +1,7 @@
 // The watcher: attaching, the relay between the terminal and the node's
 // socket (the door's drawing filtered on its way to the terminal), the
-// shell, and the banner that names the detach key.
+// shell, the banner that names the detach key, and the stop signals and the
+// terminal's hang-up, which detach it in order, its shell ended first.
 #include "door/watch_client.h"
 
 #include <poll.h>
@@ -20,7 +21,9 @@
 #include "platform/os.h"
 #include "platform/retry.h"
 #include "platform/screen_model.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal.h"
+#include "platform/waiter.h"
 
 namespace bourse::door {
 namespace {
@@ -84,7 +87,7 @@ class Banner {
   std::string row_;
 };
 
-enum class Ending { Detached, VisitEnded, TerminalGone };
+enum class Ending { Detached, Stopped, VisitEnded, TerminalGone };
 
 std::optional<Frame> ExpectAnswer(ConsoleLink& link, int node, std::ostream& out) {
   std::optional<Frame> frame = link.Receive(kAnswerWait);
@@ -132,16 +135,29 @@ class Relay {
     // Frames that came with the door's answer are already read.
     if (std::optional<Ending> end = TakeFrames()) return *end;
     for (;;) {
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {link_.fd(), POLLIN, 0}};
-      if (platform::RetryOnInterrupt([&] { return poll(fds, 2, -1); }) < 0) {
+      if (std::optional<Ending> end = StopSignalSeen()) return *end;
+      pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {link_.fd(), POLLIN, 0}, WakeUp()};
+      if (platform::RetryOnInterrupt([&] { return poll(fds, 3, -1); }) < 0) {
         return Ending::TerminalGone;
       }
+      if (std::optional<Ending> end = StopSignalSeen()) return *end;
       if (std::optional<Ending> end = FromDoor(fds[1].revents)) return *end;
       if (std::optional<Ending> end = FromTerminal(fds[0].revents)) return *end;
     }
   }
 
  private:
+  // The wake-up pipe's entry in a wait: a stop signal ends the wait at once,
+  // also one that comes just before it.
+  pollfd WakeUp() const { return {wake_.readFd(), POLLIN, 0}; }
+
+  // An ending once a stop signal has come; the wake-up it left taken.
+  std::optional<Ending> StopSignalSeen() const {
+    wake_.Drain();
+    if (platform::StopSignals::Seen() == 0) return std::nullopt;
+    return Ending::Stopped;
+  }
+
   // The door's frames; an ending when the visit is over.
   std::optional<Ending> FromDoor(short revents) {
     if (revents == 0) return std::nullopt;
@@ -207,8 +223,9 @@ class Relay {
   }
 
   // The sysop's shell, here: the terminal in its own mode meanwhile. It
-  // ends when the visit does (the door says so, or goes): hung up, killed
-  // after a grace period. An ending when the visit is over.
+  // ends, hung up and killed after a grace period together with everything
+  // it started, when the visit does (the door says so, or goes), when a stop
+  // signal comes or when the terminal goes. An ending then.
   std::optional<Ending> RunShell() {
     terminal_.Suspend();
     ShowOnTerminal(
@@ -225,15 +242,21 @@ class Relay {
     return std::nullopt;
   }
 
-  // One wait for the shell's end or the door's word; an ending when the
-  // visit is over. The door's drawings meanwhile are not for this terminal:
-  // it repaints the whole screen once the shell is back.
+  // One wait for the shell's end, the door's word, a stop signal or the
+  // terminal's hang-up; an ending when the watcher is to go. The terminal's
+  // keys are the shell's: only its hang-up is asked for. The door's drawings
+  // meanwhile are not for this terminal: it repaints the whole screen once
+  // the shell is back.
   std::optional<Ending> WaitForShellOrDoor(platform::ChildOnTerminal& shell) {
     constexpr int kEndCheckMs = 200;  // where no descriptor tells the shell's end
-    pollfd fds[2] = {{shell.exitFd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}};
-    if (poll(fds, 2, shell.exitFd() < 0 ? kEndCheckMs : -1) < 0 && errno != EINTR) {
+    pollfd fds[4] = {
+        {shell.exitFd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}, {STDIN_FILENO, 0, 0}, WakeUp()};
+    if (std::optional<Ending> end = StopSignalSeen()) return end;
+    if (poll(fds, 4, shell.exitFd() < 0 ? kEndCheckMs : -1) < 0 && errno != EINTR) {
       return Ending::VisitEnded;
     }
+    if (std::optional<Ending> end = StopSignalSeen()) return end;
+    if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Ending::TerminalGone;
     if (fds[1].revents == 0) return std::nullopt;
     const FrameReader::Intake intake = link_.ReadChunk();
     while (std::optional<Frame> frame = link_.Next()) {
@@ -250,6 +273,7 @@ class Relay {
   const Banner& banner_;
   // Only the drawing a renderer makes reaches the terminal.
   platform::DrawingFilter drawing_;
+  const platform::WakePipe wake_;
 };
 
 }  // namespace
@@ -282,6 +306,10 @@ int WatchNode(const NodeSockets& sockets, int node, std::ostream& out) {
   const std::optional<NodeFacts> facts = Attach(link, node, out);
   if (!facts) return 1;
 
+  // From here a stop signal detaches the watcher in order: the shell and
+  // what it started ended, the terminal put back, the socket closed (which
+  // tells the visit), the exit code that of a program the signal ended.
+  const platform::StopSignals stopSignals;
   Ending ending = Ending::TerminalGone;
   {
     std::optional<platform::RawTerminal> terminal = platform::RawTerminal::Open(STDIN_FILENO);
@@ -297,6 +325,7 @@ int WatchNode(const NodeSockets& sockets, int node, std::ostream& out) {
   }
   switch (ending) {
     case Ending::Detached:
+    case Ending::Stopped:
       out << "Detached from " << NodeText(node) << "; the visit goes on.\n";
       break;
     case Ending::VisitEnded:
@@ -305,7 +334,7 @@ int WatchNode(const NodeSockets& sockets, int node, std::ostream& out) {
     case Ending::TerminalGone:
       break;
   }
-  return 0;
+  return ending == Ending::Stopped ? 128 + platform::StopSignals::Seen() : 0;
 }
 
 }  // namespace bourse::door

@@ -125,6 +125,24 @@ TEST_F(ConsoleTest, AWatcherThatStopsReadingNeverHoldsTheDoorAndIsRepaintedWhenI
   EXPECT_LT(received, drawn / 2) << "the skipped drawings were never sent";
 }
 
+TEST(RefusalToWatch, NamesEveryUserWhoMayWatch) {
+  const struct {
+    uid_t doorUser, gameOwner;
+    const char* text;
+  } cases[] = {
+      {0, 0, "Only root, the user the door runs as, may watch node 5."},
+      {0, 65534,
+       "Only root, the user the door runs as, or nobody, the game directory's owner, may watch "
+       "node 5."},
+      {65534, 65534, "Only nobody, the user the door runs as, or root may watch node 5."},
+      {65534, 0, "Only nobody, the user the door runs as, or root may watch node 5."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusalToWatch(5, c.doorUser, c.gameOwner), c.text)
+        << c.doorUser << " in a directory of " << c.gameOwner;
+  }
+}
+
 TEST_F(ConsoleTest, AnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
   const NodeSockets sockets = Sockets();  // found while nodes/ is still private

@@ -432,4 +432,74 @@ TEST(TheShellsJobs, AtAWatcherGoWithTheShell) {
   }
 }
 
+// ---- The watcher stopped from outside
+
+// How the watcher itself is stopped: a stop signal to it, or its terminal
+// closed under it (an ssh link that drops), whose hang-up reaches it as SIGHUP.
+const Stop kWatcherStops[] = {{"SIGTERM", SIGTERM},
+                              {"SIGHUP", SIGHUP},
+                              {"SIGINT", SIGINT},
+                              {"SIGQUIT", SIGQUIT},
+                              {"its terminal closed", 0}};
+
+// The watcher's end after `stop`: its exit code, and when its terminal is
+// still there, the terminal's mode as before it and its last words.
+void ExpectDetachedInOrder(Watcher& w, const Stop& stop) {
+  const termios before = SysopTerminal().Mode();
+  if (stop.sig != 0) {
+    w.door.Signal(stop.sig);
+  } else {
+    w.terminal.HangUp();
+  }
+  EXPECT_EQ(w.terminal.WaitForExit(w.door), 128 + (stop.sig != 0 ? stop.sig : SIGHUP));
+  if (stop.sig == 0) return;
+  EXPECT_TRUE(SameTerminalMode(before, w.terminal.Mode()));
+  EXPECT_NE(AfterTheDoor(w.terminal).find("Detached from node 3; the visit goes on.\r\n"),
+            std::string::npos)
+      << w.terminal.received();
+}
+
+// The visit plays on without a watcher, and the next one attaches.
+void ExpectTheVisitGoesOn(GameDir& dir, CallerVisit& visit) {
+  EXPECT_NE(Who(dir).find("  no"), std::string::npos) << Who(dir);
+  Watcher next(dir);
+  EXPECT_TRUE(next.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+  EXPECT_EQ(visit.door->WaitForExit(0ms), -1);
+}
+
+TEST(StopAtTheWatcher, DetachesItInOrder) {
+  for (const Stop& stop : kWatcherStops) {
+    SCOPED_TRACE(stop.what);
+    GameDir dir;
+    CallerVisit visit(dir);
+    Watcher w(dir);
+    ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+    ExpectDetachedInOrder(w, stop);
+    ExpectTheVisitGoesOn(dir, visit);
+  }
+}
+
+TEST(StopAtTheWatcher, DuringItsShellEndsTheShellAndItsJobsFirst) {
+  for (const Stop& stop : kWatcherStops) {
+    SCOPED_TRACE(stop.what);
+    GameDir dir;
+    CallerVisit visit(dir);
+    Watcher w(dir, WatcherWithShell(ShellWithJobs(dir, false)));
+    ASSERT_TRUE(w.terminal.Shows(24, 1, "3 (19200E) JOHN SMITH"));
+    ASSERT_TRUE(w.terminal.Send(kF5Key));
+    const pid_t shell = ShellStarted(dir);
+    ASSERT_GT(shell, 0);
+    const std::vector<pid_t> jobs = Jobs(dir);
+    ASSERT_EQ(jobs.size(), 3u);
+    ExpectDetachedInOrder(w, stop);
+    EXPECT_TRUE(ProcessGone(shell));
+    for (pid_t job : jobs) EXPECT_TRUE(ProcessGone(job)) << "job " << job;
+    // The visit learns the watcher went, and comes back from the shell.
+    EXPECT_TRUE(visit.caller.WaitFor([](const bourse::platform::ScreenModel& s) {
+      return ScreenHolds(s, "I'm back. Thanks for waiting!");
+    })) << visit.caller.Dump();
+    ExpectTheVisitGoesOn(dir, visit);
+  }
+}
+
 }  // namespace
