@@ -101,6 +101,7 @@ int FinishVisit(Visit& v, VisitEnd how) {
       break;
     case VisitEnd::Trapped:
     case VisitEnd::NotStarted:
+    case VisitEnd::Declined:
       break;
   }
   v.CloseSysopTerminal();

@@ -57,7 +57,7 @@ void ReadDropFileForVisit(Visit& v, DropKind kind, const std::vector<std::string
     dropfiles::ReadDropFile(kind, cfgLines, v.Now(), v.cs(), v.saved());
     v.cs().dropFileRead = true;
   } catch (const dropfiles::SilentEnd&) {
-    v.End(VisitEnd::NotStarted);
+    v.End(VisitEnd::Declined);
   } catch (const dropfiles::PcboardSysTooShort& f) {
     PcboardSysUnreadable(v, f);
   } catch (const platform::Failure& f) {

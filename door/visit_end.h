@@ -19,6 +19,8 @@ enum class VisitEnd {
   RefusedSystem,  // an operating system too old for the door: write-back, no farewell
   Trapped,        // the error trap has shown and logged a failure: nothing more
   NotStarted,     // no configuration, an unusable drop file: nothing more
+  Declined,       // the drop file asks for no visit (PCBOARD.SYS, a blank connect speed):
+                  // nothing more, and no failure
 };
 
 // How a visit ended, as a log says it: "the caller hung up".
@@ -44,6 +46,8 @@ constexpr const char* VisitEndText(VisitEnd how) {
       return "an error (see LINTEL.ERR)";
     case VisitEnd::NotStarted:
       return "not started";
+    case VisitEnd::Declined:
+      return "declined by the drop file";
   }
   return "not known";
 }

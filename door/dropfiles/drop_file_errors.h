@@ -11,7 +11,8 @@
 
 namespace bourse::door::dropfiles {
 
-// The door ends the program at once, exit code 0, showing nothing.
+// The door ends the program at once, exit code 0, showing nothing: the drop
+// file asks for no visit, which is no failure.
 class SilentEnd : public std::exception {
  public:
   const char* what() const noexcept override { return "blank connect speed in PCBOARD.SYS"; }

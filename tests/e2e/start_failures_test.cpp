@@ -267,4 +267,19 @@ TEST(StartErrors, AFolderAsTheDropFileIsNotARegularFile) {
   }
 }
 
+// PCBOARD.SYS with a blank connect speed asks for no visit: the door ends at
+// once without a word, and that is no failure.
+TEST(StartErrors, APcboardSysWithABlankSpeedEndsSilentlyAndIsNoFailedStart) {
+  GameDir dir;
+  std::string record(128, ' ');
+  record.replace(0, 18, "-1 0-1 0S-1YA38400");  // the speed's five characters follow, blank
+  dir.UseDropFile("PCBOARD.SYS", record);
+  BoardLog boardLog;
+  std::unique_ptr<RemoteCaller> caller = CallerOnStdio(dir, {"bourse.cfg"}, boardLog);
+  EXPECT_EQ(caller->WaitForExit(), 0) << caller->received();
+  EXPECT_EQ(caller->received(), "");
+  EXPECT_EQ(ReadToEnd(boardLog.read.get()), "");
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR")) << ReadFile(dir.path() / "LINTEL.ERR");
+}
+
 }  // namespace
