@@ -121,12 +121,7 @@ std::optional<std::string> ToolConsole::Prompt(std::string_view prompt) {
 }
 
 std::string ToolConsole::ReadText(std::string_view prompt) {
-  for (;;) {
-    std::optional<std::string> line = Prompt(prompt);
-    if (!line) throw InputEnded();
-    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
-    PrintLine(kRedoMessage);
-  }
+  return ReadTextAnswer(prompt, std::nullopt);
 }
 
 std::string ToolConsole::ReadNumberText(std::string_view prompt, double limit) {
@@ -134,18 +129,23 @@ std::string ToolConsole::ReadNumberText(std::string_view prompt, double limit) {
 }
 
 std::string ToolConsole::ReadTextOr(std::string_view prompt, const std::string& current) {
-  for (;;) {
-    std::optional<std::string> line = Prompt(prompt);
-    if (!line) throw InputEnded();
-    if (platform::Trim(*line).empty()) return current;
-    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
-    PrintLine(kRedoMessage);
-  }
+  return ReadTextAnswer(prompt, current);
 }
 
 std::string ToolConsole::ReadNumberTextOr(std::string_view prompt, double limit,
                                           const std::string& current) {
   return ReadNumberAnswer(prompt, limit, current);
+}
+
+std::string ToolConsole::ReadTextAnswer(std::string_view prompt,
+                                        const std::optional<std::string>& keep) {
+  for (;;) {
+    std::optional<std::string> line = Prompt(prompt);
+    if (!line) throw InputEnded();
+    if (keep && platform::Trim(*line).empty()) return *keep;
+    if (std::optional<std::string> answer = ParseTextAnswer(*line)) return *answer;
+    PrintLine(kRedoMessage);
+  }
 }
 
 std::string ToolConsole::ReadNumberAnswer(std::string_view prompt, double limit,

@@ -69,7 +69,8 @@ class ToolConsole {
   void Finish();
 
  private:
-  // A number's answer; with `keep`, an empty answer is that.
+  // A text's and a number's answer; with `keep`, an empty answer is that.
+  std::string ReadTextAnswer(std::string_view prompt, const std::optional<std::string>& keep);
   std::string ReadNumberAnswer(std::string_view prompt, double limit,
                                const std::optional<std::string>& keep);
   std::optional<std::string> ReadLine();
