@@ -6,9 +6,9 @@
 #include <sys/file.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/file_io.h"
@@ -20,9 +20,9 @@ namespace {
 constexpr const char* kLockFileName = "bourse.lck";
 
 std::string AbsoluteFolder(const std::string& dir) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(dir.c_str(), nullptr), &std::free);
+  std::optional<std::string> real = RealPath(dir);
   if (!real) ThrowFileError(errno, dir, "Cannot find the folder");
-  return real.get();
+  return *std::move(real);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/file_error.h"
@@ -113,6 +114,13 @@ std::string JoinPath(const std::string& base, std::string_view name) {
   if (base.empty()) return std::string(name);
   if (base.back() == '/') return base + std::string(name);
   return base + "/" + std::string(name);
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* const resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> owned(resolved, &std::free);
+  return std::string(resolved);
 }
 
 std::string TemporaryFor(const std::string& path) {

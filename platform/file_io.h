@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ std::string ParentOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 // base and name joined by one slash; name alone when base is empty.
 std::string JoinPath(const std::string& base, std::string_view name);
+// The absolute path of an existing entry, with no link, "." or ".." in it;
+// nullopt, with errno saying why, when it cannot be found.
+std::optional<std::string> RealPath(const std::string& path);
 
 // The temporary file beside a target (the name with a leading dot and ".tmp"
 // added): one fixed name per target, so a crash leaves at most one stale

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
@@ -45,10 +44,9 @@ std::string ReplacementTarget(const std::string& path) {
     const std::string text = LinkText(p);
     p = text.starts_with('/') ? text : JoinPath(ParentOf(p), text);
   }
-  std::unique_ptr<char, decltype(&std::free)> folder(::realpath(ParentOf(p).c_str(), nullptr),
-                                                     &std::free);
+  const std::optional<std::string> folder = RealPath(ParentOf(p));
   if (!folder) ThrowFileError(errno, p, "Cannot create");
-  return JoinPath(folder.get(), BaseNameOf(p));
+  return JoinPath(*folder, BaseNameOf(p));
 }
 
 [[noreturn]] void Refuse(const std::string& target, std::string_view why) {
