@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 
 // How often the caller's time is looked at while the shell runs; every other
 // reason to stop waiting wakes the wait at once. Where the system gives no
-// descriptor for a child's end, its end is looked for this often as well.
+// descriptor for a child's end, its end is looked for more often
+// (ChildOnTerminal::kEndCheck).
 constexpr auto kTimeCheck = 15s;
-constexpr auto kEndCheck = 200ms;
 
 // The caller's time has run out (the time-up rule of the input's time check).
 bool TimeIsUp(Visit& v) {
@@ -31,7 +31,8 @@ bool TimeIsUp(Visit& v) {
 // (-1: none). A step that ends the visit unwinds from here.
 void WaitWhile(Visit& v, const std::function<bool()>& running, int fd, bool endPolled) {
   while (running() && !TimeIsUp(v)) {
-    v.WaitUntil(v.clock().Steady() + (endPolled ? kEndCheck : kTimeCheck), fd);
+    v.WaitUntil(
+        v.clock().Steady() + (endPolled ? platform::ChildOnTerminal::kEndCheck : kTimeCheck), fd);
   }
 }
 

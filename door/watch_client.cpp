@@ -248,7 +248,8 @@ class Relay {
   // meanwhile are not for this terminal: it repaints the whole screen once
   // the shell is back.
   std::optional<Ending> WaitForShellOrDoor(platform::ChildOnTerminal& shell) {
-    constexpr int kEndCheckMs = 200;  // where no descriptor tells the shell's end
+    // Where no descriptor tells the shell's end, it is asked for this often.
+    constexpr int kEndCheckMs = static_cast<int>(platform::ChildOnTerminal::kEndCheck.count());
     pollfd fds[4] = {
         {shell.exitFd(), POLLIN, 0}, {link_.fd(), POLLIN, 0}, {STDIN_FILENO, 0, 0}, WakeUp()};
     if (std::optional<Ending> end = StopSignalSeen()) return end;

@@ -27,6 +27,8 @@ class ChildOnTerminal {
  public:
   // How long a child hung up may take to end before it is killed.
   static constexpr std::chrono::milliseconds kStopGrace{2000};
+  // How often a holder asks Ended where the system gives no exitFd.
+  static constexpr std::chrono::milliseconds kEndCheck{200};
 
   // Starts a program without arguments on the terminal terminalFd (-1 keeps
   // this program's own standard descriptors); nullopt when fork failed.
